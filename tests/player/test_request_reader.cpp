@@ -179,6 +179,24 @@ TEST(RequestRecord, FreshRecordAndHeaderLookup) {
 
 namespace {
 
+TEST(OwnOrigin, OnlyTheServersOwnNamesAndPortAreAccepted) {
+    EXPECT_TRUE(IsOwnHost(L"127.0.0.1:8123", 8123));
+    EXPECT_TRUE(IsOwnHost(L"LocalHost:8123 ", 8123));
+    for (const wchar_t* host : {L"evil.example", L"evil.example:8123", L"127.0.0.1", L"localhost",
+                                L"127.0.0.1:8124", L"127.0.0.1:81230", L"localhost.:8123", L"127.0.0.2:8123",
+                                L"[::1]:8123", L"user@127.0.0.1:8123", L"127.0.0.1:8123.evil.example", L""})
+        EXPECT_FALSE(IsOwnHost(host, 8123)) << host;
+
+    EXPECT_TRUE(IsOwnOrigin(L"http://127.0.0.1:8123", 8123));
+    EXPECT_TRUE(IsOwnOrigin(L"HTTP://localhost:8123/radozira/setup.html?x=1", 8123));
+    EXPECT_TRUE(IsOwnOrigin(L"http://localhost:8123?x", 8123));
+    for (const wchar_t* origin :
+         {L"http://evil.example", L"null", L"", L"https://127.0.0.1:8123", L"http://127.0.0.1:8124/",
+          L"http://127.0.0.1:8123@evil.example/", L"http://evil.example/http://127.0.0.1:8123/",
+          L"file:///C:/content/index.html", L"http://127.0.0.1:8123.evil.example/"})
+        EXPECT_FALSE(IsOwnOrigin(origin, 8123)) << origin;
+}
+
 TEST(FormFields, PairsAreDecodedAndLaterOnesWin) {
     std::map<std::wstring, std::wstring> f;
     ParseUrlEncoded("a=1&b=x%20y+z&a=2&flag&&c=%C3%A9&d=caf\xC3\xA9", f);
