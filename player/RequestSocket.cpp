@@ -43,7 +43,12 @@ const size_t kBodyPiece = 64 * 1024;
 // it, 1 MB no more than 512 KB), and keeps the buffers of the most
 // connections the server holds open at 256 MB, well inside a 32-bit process.
 const size_t kSendChunk = 512 * 1024;
-const int kChunksPerNotification = 64;
+// A turn of a connection that sends a large answer: a chunk when other
+// notifications wait (under load a chunk takes about a millisecond, so a new
+// connection, which needs a few turns before its answer, waits a few times
+// that per large answer), and a few chunks at most when none do, since every
+// turn costs a post and its message.
+const int kMostChunksPerTurn = 8;
 const wchar_t kDefaultDateFormat[] = L"%a, %d %b %Y %H:%M:%S GMT";
 
 void Log(const std::wstring& text, bool timestamp, bool lineEnd) {
@@ -202,7 +207,8 @@ void CRequestSocket::OnReceive(int) {
         return;
     }
     // Read notifications already queued when the request completed; the
-    // next read notification comes only after a receive.
+    // next read notification comes only after a receive. An answer that
+    // selected write notifications alone reads again at its end anyway.
     if (m_answered) {
         m_readPassedOver = true;
         return;
@@ -267,8 +273,10 @@ void CRequestSocket::OnClose(int) {
     }
     if (m_answered) {
         // A half-close after the request still gets the whole answer; a
-        // connection that is really gone shows itself as a send error.
-        if (InputEnded()) {
+        // connection that is really gone shows itself as a send error. One
+        // queued before write notifications alone were selected is left to
+        // the end of the answer, which reads what is left anyway.
+        if (!m_writeSelected && InputEnded()) {
             m_peerClosed = true;
             SendSome();
         }
@@ -330,12 +338,11 @@ void CRequestSocket::OnSend(int) {
 void CRequestSocket::SendSome() {
     // Sends until the connection would block (a write notification then
     // follows when there is room), the answer is out, or this connection has
-    // had its share: several chunks per notification, since under load every
-    // notification round trip costs far more than a send. With its share
-    // sent, it queues a write notification of its own, so that the other
-    // connections have their turn first; should that fail, it goes on.
+    // had its turn. With its turn over, it queues a write notification of
+    // its own, so that the other connections have their turns first; should
+    // that fail, it goes on.
     for (int chunk = 0;; ++chunk) {
-        if (chunk >= kChunksPerNotification && PostWriteNotification())
+        if (TurnIsOver(chunk) && PostWriteNotification())
             return;
         while (pending > 0) {
             int sent = Send(buffer.data(), pending);
@@ -368,18 +375,46 @@ void CRequestSocket::SendSome() {
     }
 }
 
-// Only before the connection has taken any of the answer: under wine, a
-// send that would not fit is taken whole and its rest sent later, and
-// selecting again on a connection whose peer has half-closed loses that
-// rest. A larger answer selects before its first send; an answer of one
-// send comes here only when that send would block, and nothing of it has
-// been taken.
+// chunk: those sent in this turn so far.
+bool CRequestSocket::TurnIsOver(int chunk) const {
+    if (chunk == 0)
+        return false;
+    return chunk >= kMostChunksPerTurn || (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0;
+}
+
+// Only while nothing of the answer waits in wine's queue (see
+// kSendingEvents): a larger answer selects before its first send; an answer
+// of one send comes here only when that send would block, and under wine
+// nothing of it has been taken then.
 void CRequestSocket::SelectWriteNotifications() {
     if (!m_writeSelected)
         m_writeSelected = AsyncSelect(kSendingEvents);
 }
 
+// True once nothing of the answer waits to be sent but in the system's
+// buffers. A send of nothing would block while wine still queues some of it;
+// the write notification then comes once that has left. Windows takes such a
+// send at once.
+bool CRequestSocket::AnswerHasLeft() {
+    static const char kNothing = 0;
+    if (Send(&kNothing, 0) != SOCKET_ERROR)
+        return true;
+    if (WSAGetLastError() != WSAEWOULDBLOCK)
+        CloseNow(true);
+    return false;
+}
+
 void CRequestSocket::FinishAnswer() {
+    // Read and close notifications come again, and what the peer sent
+    // meanwhile is read, only once all of the answer has left.
+    bool reread = m_readPassedOver;
+    if (m_writeSelected) {
+        if (!AnswerHasLeft())
+            return;
+        m_writeSelected = false;
+        AsyncSelect(kEvents);
+        reread = true;
+    }
     if (m_peerClosed) {
         CloseNow(true);
         return;
@@ -390,9 +425,11 @@ void CRequestSocket::FinishAnswer() {
     ShutDown(SD_SEND);
     m_draining = true;
     Touch();
-    // The peer's close, or more input, is notified; only a read notification
-    // passed over while answering has to be re-armed by reading.
-    if (m_readPassedOver)
+    // The peer's close, or more input, is notified once the socket has been
+    // read: a read notification passed over while answering, or one that
+    // was not selected, has to be re-armed by reading. (Should selecting
+    // have failed, the linger time ends the connection.)
+    if (reread)
         DrainInput();
 }
 

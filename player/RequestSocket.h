@@ -43,12 +43,16 @@ public:
     static size_t LiveCount();
 
     // Notifications of a connection, selected once on the listening socket
-    // and inherited by every accepted one. Write notifications are asked for
-    // only by an answer that may fill the connection, before any of it is
-    // sent: under wine each one is a round trip, and most answers go out in
-    // one send.
+    // and inherited by every accepted one.
     static const long kEvents = FD_READ | FD_CLOSE;
-    static const long kSendingEvents = kEvents | FD_WRITE;
+    // An answer that may fill the connection selects write notifications
+    // alone before its first send, and the others again only once all of it
+    // has left: under wine, a send that does not fit is taken whole and its
+    // rest queued, and the wine server drops that queue as sent when it sees
+    // the peer's end of input, which it looks for only while read or close
+    // notifications are selected. Most answers go out in one send and select
+    // nothing: under wine each select is a round trip.
+    static const long kSendingEvents = FD_WRITE;
 
     // Answers a request to the URL it is registered for, from the request and
     // the served folder. False passes the request on to the file service.
@@ -66,7 +70,9 @@ private:
     void Complete();
     void HeadRead();
     void FinishAnswer();
+    bool AnswerHasLeft();
     void SendSome();
+    bool TurnIsOver(int chunks) const;
     void SelectWriteNotifications();
     bool InputEnded();
     void DrainInput();
@@ -111,7 +117,7 @@ private:
     bool m_peerClosed;    // the peer sent FIN; finish the answer, then close
     bool m_draining;      // answer sent; waiting for the peer to close
     bool m_readPassedOver;  // a read notification came while answering
-    bool m_writeSelected;   // write notifications are selected
+    bool m_writeSelected;   // write notifications alone are selected
     ULONGLONG m_lastActivity;
     ULONGLONG m_opened;
     int64_t m_fileSize;   // of the open file, as its headers give it

@@ -288,7 +288,10 @@ async function startPlay(site, args = [], { waitPort = 'browser', timeoutMs = 90
 // Raw exchange: sends the bytes (Buffer or string, or an array of pieces sent
 // with a pause between them), optionally half-closes, and collects everything
 // until the server closes. Resolves { raw, status, headers, body, ended }.
-function rawRequest(port, data, { halfClose = false, pauseMs = 20, timeoutMs = 20000 } = {}) {
+// quietMs: the client reads nothing for that long after its request, and
+// as long again after its half-close, so that the answer fills the
+// connection first.
+function rawRequest(port, data, { halfClose = false, pauseMs = 20, timeoutMs = 20000, quietMs = 0 } = {}) {
   return new Promise((resolve, reject) => {
     const chunks = [];
     const sock = net.connect(port, '127.0.0.1');
@@ -307,12 +310,18 @@ function rawRequest(port, data, { halfClose = false, pauseMs = 20, timeoutMs = 2
       resolve(parse(Buffer.concat(chunks), true));
     });
     sock.on('connect', async () => {
+      if (quietMs) sock.pause();
       const pieces = Array.isArray(data) ? data : [data];
       for (let i = 0; i < pieces.length; i++) {
         if (i) await sleep(pauseMs);
         if (!sock.destroyed) sock.write(pieces[i]);
       }
+      if (quietMs) await sleep(quietMs);
       if (halfClose) sock.end();
+      if (quietMs) {
+        await sleep(quietMs);
+        sock.resume();
+      }
     });
   });
 }

@@ -10,6 +10,8 @@ const h = require('./play-harness');
 
 const SECRET = 'TOPSECRET-' + Date.now();
 const big = Buffer.alloc(2 * 1024 * 1024 + 17, 'abcdefghijklmnopqrstuvwxyz0123456789');
+// More than the connection holds, numbered so that a lost block shows.
+const huge = Buffer.from(Array.from({ length: 4400000 }, (_, i) => `${i},`).join(''));
 
 function countStatusLines(raw) {
   return raw.toString('latin1').split('HTTP/1.1 ').length - 1;
@@ -54,7 +56,7 @@ describe('play.exe under hostile input', () => {
   let site, play, idle, slow;
 
   before(async () => {
-    site = h.makeSite({ 'index.html': 'index', 'big.bin': big, 'sub/a.txt': 'a' });
+    site = h.makeSite({ 'index.html': 'index', 'big.bin': big, 'huge.bin': huge, 'sub/a.txt': 'a' });
     fs.writeFileSync(path.join(site.base, 'secret.txt'), SECRET);
     fs.mkdirSync(path.join(site.base, 'site2'));
     fs.writeFileSync(path.join(site.base, 'site2', 'secret.txt'), SECRET);
@@ -128,11 +130,19 @@ describe('play.exe under hostile input', () => {
     assert.equal(countStatusLines(split.raw), 1);
   });
 
-  it('sends the whole answer to a client that half-closes after its request', async () => {
+  it('sends the whole answer to a client that half-closes after its request, or while it is under way', async () => {
     const r = await h.rawRequest(play.port, 'GET /big.bin HTTP/1.0\r\n\r\n', { halfClose: true });
     assert.equal(r.status, 'HTTP/1.1 200 OK');
     assert.equal(r.headers['Content-length'], String(big.length));
     assert.ok(r.body.equals(big));
+    // Having read nothing: the answer has filled the connection by then.
+    for (let i = 0; i < 3; i++) {
+      const late = await h.rawRequest(play.port, 'GET /huge.bin HTTP/1.0\r\n\r\n', { halfClose: true, quietMs: 1000, timeoutMs: 60000 });
+      assert.equal(late.status, 'HTTP/1.1 200 OK');
+      assert.ok(late.ended);
+      assert.equal(late.body.length, huge.length);
+      assert.ok(late.body.equals(huge));
+    }
   });
 
   it('drops a connection that closes before its request is complete', async () => {

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -58,6 +59,16 @@ void WriteFileBytes(const std::wstring& path, const std::string& bytes, Dated da
         t.QuadPart += minute;
     FILETIME when{t.LowPart, t.HighPart};
     SetFileTime(h.Get(), nullptr, nullptr, &when);
+}
+
+// Content whose every part differs from the others, of at least `size`
+// bytes: a block lost or repeated shows.
+std::string Numbers(size_t size) {
+    std::string text;
+    text.reserve(size + 16);
+    for (int i = 0; text.size() < size; ++i)
+        text += std::to_string(i) + ",";
+    return text;
 }
 
 void RemoveTree(const std::wstring& path) {
@@ -194,6 +205,57 @@ int WSAAPI ShortSend(SOCKET s, const char* data, int length, int flags) {
             return sent;
         Sleep(1);
     }
+}
+
+// The server thread's sends as they are, counting those that would block:
+// the connection is full, and under wine the rest of an earlier send waits
+// in its queue.
+std::atomic<int> g_blockedSends{0};
+int WSAAPI CountingSend(SOCKET s, const char* data, int length, int flags) {
+    int sent = g_send(s, data, length, flags);
+    if (sent == SOCKET_ERROR && GetCurrentThreadId() == g_serverThread) {
+        const int error = WSAGetLastError();
+        if (error == WSAEWOULDBLOCK)
+            ++g_blockedSends;
+        WSASetLastError(error);
+    }
+    return sent;
+}
+
+// The server thread's sends waiting out a full connection, as for a client
+// that reads faster than the server sends, and noting how much of the
+// largest answer had gone when another connection was first sent to.
+SOCKET g_largeAnswer = INVALID_SOCKET;
+long long g_largeSent = 0, g_largeSentWhenOtherServed = -1;
+int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) {
+    if (GetCurrentThreadId() != g_serverThread)
+        return g_send(s, data, length, flags);
+    if (g_largeAnswer == INVALID_SOCKET && length > 100000)
+        g_largeAnswer = s;
+    if (s != g_largeAnswer && g_largeAnswer != INVALID_SOCKET && g_largeSentWhenOtherServed < 0)
+        g_largeSentWhenOtherServed = g_largeSent;
+    for (;;) {
+        int sent = g_send(s, data, length, flags);
+        if (sent != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK) {
+            if (s == g_largeAnswer && sent > 0)
+                g_largeSent += sent;
+            return sent;
+        }
+        Sleep(1);
+    }
+}
+
+// Posts of the server thread's own write notifications fail.
+typedef BOOL(WINAPI* PostFunction)(HWND, UINT, WPARAM, LPARAM);
+PostFunction g_post = nullptr;
+int g_failedPosts = 0;
+BOOL WINAPI FailingWritePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (GetCurrentThreadId() == g_serverThread && message == WM_USER + 1 && WSAGETSELECTEVENT(lParam) == FD_WRITE) {
+        ++g_failedPosts;
+        SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+        return FALSE;
+    }
+    return g_post(window, message, wParam, lParam);
 }
 
 // Runs the message loop until the future is ready.
@@ -544,9 +606,7 @@ TEST_F(ServerTest, UnboundedInputIsRefused) {
 }
 
 TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
-    std::string big;
-    for (int i = 0; big.size() < 300000; ++i)
-        big += std::to_string(i) + ",";
+    const std::string big = Numbers(300000);
     WriteFileBytes(root + L"\\big.txt", big);
     Reply r = GetUrl("/big.txt");
     EXPECT_EQ(r.Header("Content-length"), std::to_string(big.size()));
@@ -559,10 +619,7 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
 
     // Sends that take only part of what they are given, and a client that
     // keeps up with more chunks than one write notification's share.
-    std::string huge;
-    huge.reserve(34 << 20);
-    for (int i = 0; huge.size() < (33 << 20); ++i)
-        huge += std::to_string(i) + ",";
+    const std::string huge = Numbers(33 << 20);
     WriteFileBytes(root + L"\\huge.txt", huge);
     Reply bigPiecemeal, hugePiecemeal;
     {
@@ -585,10 +642,117 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     ASSERT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
     CRequestSocket::SetTimeouts(60000, 60000);
     r = Get("GET /huge.txt HTTP/1.1\r\n" + HostLine() + "\r\n", Close::HalfCloseThenWait);
-    CRequestSocket::SetTimeouts(60000, 5000);
     EXPECT_TRUE(r.ended);
     EXPECT_TRUE(r.body == huge);
     EXPECT_EQ(CRequestSocket::LiveCount(), 0u);
+
+    // A client that half-closes while the answer is under way, having read
+    // nothing: the connection is full, and under wine the rest of a send
+    // waits in its queue when the end of input arrives. The pause lets the
+    // server see that end before anything is read.
+    {
+        ImportPatch counted("send", reinterpret_cast<void*>(&CountingSend));
+        ASSERT_TRUE(counted.Active());
+        g_send = counted.Original<SendFunction>();
+        g_serverThread = GetCurrentThreadId();
+        g_blockedSends = 0;
+        std::future<Reply> f = std::async(std::launch::async, [this] {
+            SocketHandle s = Connect(server->Port());
+            const std::string get = "GET /huge.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
+            if (!s || send(s.Get(), get.data(), static_cast<int>(get.size()), 0) <= 0)
+                return Reply();
+            for (int i = 0; i < 3000 && g_blockedSends == 0; ++i)
+                Sleep(10);
+            shutdown(s.Get(), SD_SEND);
+            Sleep(500);
+            return ReadReply(s.Get());
+        });
+        r = Pump(f, 60);
+        g_serverThread = 0;
+    }
+    EXPECT_GT(g_blockedSends, 0) << "the connection never filled";
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.body.size(), huge.size());
+    EXPECT_TRUE(r.body == huge);
+    EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
+    CRequestSocket::SetTimeouts(60000, 5000);
+}
+
+TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
+    const std::string huge = Numbers(33 << 20);
+    WriteFileBytes(root + L"\\huge.txt", huge);
+    const std::string get = "GET /huge.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
+
+    // A small request made while a large answer goes out, to a reader that
+    // keeps up with it, is answered long before that answer's end.
+    {
+        ImportPatch sends("send", reinterpret_cast<void*>(&NeverBlockingSend));
+        ASSERT_TRUE(sends.Active());
+        g_send = sends.Original<SendFunction>();
+        g_serverThread = GetCurrentThreadId();
+        g_largeAnswer = INVALID_SOCKET;
+        g_largeSent = 0;
+        g_largeSentWhenOtherServed = -1;
+        std::promise<void> begun;
+        std::shared_future<void> answering = begun.get_future().share();
+        std::future<Reply> large = std::async(std::launch::async, [this, get, &begun] {
+            SocketHandle s = Connect(server->Port());
+            std::string first(1, '\0');
+            if (s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
+                recv(s.Get(), &first[0], 1, 0) == 1) {
+                begun.set_value();
+                return ReadReply(s.Get(), 0, first);
+            }
+            begun.set_value();
+            return Reply();
+        });
+        std::future<Reply> small = std::async(std::launch::async, [this, answering] {
+            answering.wait();
+            return Talk(server->Port(), "GET /hello.txt HTTP/1.1\r\n" + HostLine() + "\r\n");
+        });
+        Reply smallReply = Pump(small, 60);
+        Reply largeReply = Pump(large, 60);
+        g_serverThread = 0;
+        EXPECT_EQ(smallReply.body, "hello world");
+        EXPECT_TRUE(largeReply.body == huge);
+        EXPECT_GE(g_largeSentWhenOtherServed, 0);
+        EXPECT_LT(g_largeSentWhenOtherServed, static_cast<long long>(huge.size()) / 2)
+            << "the small answer waited for most of the large one";
+    }
+
+    // A turn that cannot be queued goes on: the answer still arrives whole.
+    {
+        ImportPatch posts("PostMessageW", reinterpret_cast<void*>(&FailingWritePost));
+        ASSERT_TRUE(posts.Active());
+        g_post = posts.Original<PostFunction>();
+        g_serverThread = GetCurrentThreadId();
+        g_failedPosts = 0;
+        Reply r = Get(get);
+        g_serverThread = 0;
+        EXPECT_GT(g_failedPosts, 0);
+        EXPECT_TRUE(r.body == huge);
+    }
+
+    // What a client sends during a large answer is read and dropped, and its
+    // close after the answer gives the connection back at once, not after
+    // the linger time.
+    CRequestSocket::SetTimeouts(60000, 60000);
+    std::future<Reply> chatty = std::async(std::launch::async, [this, get] {
+        SocketHandle s = Connect(server->Port());
+        std::string first(65536, '\0');
+        if (!s || send(s.Get(), get.data(), static_cast<int>(get.size()), 0) <= 0)
+            return Reply();
+        int n = recv(s.Get(), &first[0], static_cast<int>(first.size()), 0);
+        first.resize(n > 0 ? n : 0);
+        const std::string extra(5000, 'x');
+        send(s.Get(), extra.data(), static_cast<int>(extra.size()), 0);
+        return ReadReply(s.Get(), 0, first);
+    });
+    Reply r = Pump(chatty, 60);
+    EXPECT_TRUE(r.ended);
+    EXPECT_TRUE(r.body == huge);
+    EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }, 20)) << "held for the linger time";
+    CRequestSocket::SetTimeouts(60000, 5000);
 }
 
 TEST_F(ServerTest, OneAnswerPerConnection) {
@@ -733,9 +897,7 @@ TEST_F(ServerTest, IdleConnectionsAreClosed) {
 
     // The deadlines are the request's: an answer that takes longer, to a
     // reader slower than them, still arrives whole.
-    std::string big;
-    for (int i = 0; big.size() < (8 << 20); ++i)
-        big += std::to_string(i) + ",";
+    const std::string big = Numbers(8 << 20);
     WriteFileBytes(root + L"\\slow.txt", big);
     CRequestSocket::SetTimeouts(60000, 500, 500, 1000);
     start = std::chrono::steady_clock::now();
@@ -893,9 +1055,7 @@ TEST_F(ServerTest, NotificationsLeftFromAnEarlierConnectionDoNotEndALaterOne) {
     }
 
     // Being answered, to a reader that has taken the first bytes.
-    std::string big;
-    for (int i = 0; big.size() < (8 << 20); ++i)
-        big += std::to_string(i) + ",";
+    const std::string big = Numbers(8 << 20);
     WriteFileBytes(root + L"\\big.txt", big);
     for (const auto& n : stale) {
         g_accepted = INVALID_SOCKET;
