@@ -33,9 +33,12 @@ void CListenSocket::OnAccept(int) {
     CRequestSocket* connection = new (std::nothrow) CRequestSocket(site);
     if (!connection)
         return;
-    // The connection inherits its notifications from this socket.
+    // The connection inherits its notifications from this socket. A client
+    // sends its request with the connection, most often.
     if (!Accept(*connection))
         connection->Release();
+    else
+        connection->Accepted();
 }
 
 CLocalServer::CLocalServer() : CLocalServer(ProgramFolder()) {}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <new>
 #include <set>
 
@@ -23,6 +24,16 @@ std::set<CRequestSocket*>& LiveSockets() {
     static auto* live = new std::set<CRequestSocket*>;
     return *live;
 }
+
+// Connections sending large answers whose turn is over, in the order of
+// their next turns. A write notification is queued for the first of them
+// alone, so that the notifications of other connections wait behind one
+// turn, not behind one turn per large answer.
+std::deque<CRequestSocket*>& WaitingForTurn() {
+    static auto* waiting = new std::deque<CRequestSocket*>;
+    return *waiting;
+}
+CRequestSocket* g_turnQueued = nullptr;  // the one whose notification is queued
 
 UINT_PTR g_timer = 0;
 DWORD g_idleTimeoutMs = 60000;
@@ -110,6 +121,7 @@ CRequestSocket::CRequestSocket(const ServedSite& site)
       m_draining(false),
       m_readPassedOver(false),
       m_writeSelected(false),
+      m_waitingForTurn(false),
       m_lastActivity(GetTickCount64()),
       m_opened(m_lastActivity),
       m_fileSize(0) {
@@ -121,6 +133,14 @@ CRequestSocket::CRequestSocket(const ServedSite& site)
 
 CRequestSocket::~CRequestSocket() {
     LiveSockets().erase(this);
+    if (m_waitingForTurn) {
+        auto& waiting = WaitingForTurn();
+        waiting.erase(std::find(waiting.begin(), waiting.end(), this));
+    }
+    if (g_turnQueued == this) {
+        g_turnQueued = nullptr;
+        QueueNextTurn();
+    }
     CloseFile();
     if (request) {
         request->finished = 1;
@@ -151,6 +171,8 @@ size_t CRequestSocket::LiveCount() {
 }
 
 void CALLBACK CRequestSocket::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
+    // A turn that could not be queued is tried again.
+    QueueNextTurn();
     ULONGLONG now = GetTickCount64();
     std::set<CRequestSocket*> snapshot = LiveSockets();
     for (CRequestSocket* s : snapshot) {
@@ -200,6 +222,10 @@ void CRequestSocket::CloseNow(bool shutDownFirst) {
 }
 
 // --- reading ----------------------------------------------------------------
+
+void CRequestSocket::Accepted() {
+    OnReceive(0);
+}
 
 void CRequestSocket::OnReceive(int) {
     if (m_draining) {
@@ -331,18 +357,28 @@ void CRequestSocket::DrainInput() {
 // --- sending ----------------------------------------------------------------
 
 void CRequestSocket::OnSend(int) {
-    if (m_answered && !m_draining)
-        SendSome();
+    if (!m_answered || m_draining)
+        return;
+    // A connection waiting for its turn sends only when the turn is its own.
+    if (m_waitingForTurn) {
+        if (g_turnQueued != this)
+            return;
+        g_turnQueued = nullptr;
+        WaitingForTurn().pop_front();
+        m_waitingForTurn = false;
+        QueueNextTurn();
+    }
+    SendSome();
 }
 
 void CRequestSocket::SendSome() {
     // Sends until the connection would block (a write notification then
     // follows when there is room), the answer is out, or this connection has
-    // had its turn. With its turn over, it queues a write notification of
-    // its own, so that the other connections have their turns first; should
-    // that fail, it goes on.
+    // had its turn. With its turn over, it waits behind the other
+    // connections' notifications and turns; should no turn be queued, it
+    // goes on.
     for (int chunk = 0;; ++chunk) {
-        if (TurnIsOver(chunk) && PostWriteNotification())
+        if (TurnIsOver(chunk) && WaitForTurn())
             return;
         while (pending > 0) {
             int sent = Send(buffer.data(), pending);
@@ -380,6 +416,25 @@ bool CRequestSocket::TurnIsOver(int chunk) const {
     if (chunk == 0)
         return false;
     return chunk >= kMostChunksPerTurn || (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0;
+}
+
+// False when no turn could be queued.
+bool CRequestSocket::WaitForTurn() {
+    auto& waiting = WaitingForTurn();
+    waiting.push_back(this);
+    m_waitingForTurn = true;
+    QueueNextTurn();
+    if (g_turnQueued)
+        return true;
+    waiting.pop_back();
+    m_waitingForTurn = false;
+    return false;
+}
+
+void CRequestSocket::QueueNextTurn() {
+    auto& waiting = WaitingForTurn();
+    if (!g_turnQueued && !waiting.empty() && waiting.front()->PostWriteNotification())
+        g_turnQueued = waiting.front();
 }
 
 // Only while nothing of the answer waits in wine's queue (see

@@ -41,6 +41,9 @@ public:
     static void SetTimeouts(DWORD idleMs, DWORD lingerMs, DWORD headMs = 30000, DWORD requestMs = 60000);
     // Number of live request sockets.
     static size_t LiveCount();
+    // Just accepted: reads what the client has sent already, as its read
+    // notification would, without waiting behind the other connections'.
+    void Accepted();
 
     // Notifications of a connection, selected once on the listening socket
     // and inherited by every accepted one.
@@ -73,6 +76,8 @@ private:
     bool AnswerHasLeft();
     void SendSome();
     bool TurnIsOver(int chunks) const;
+    bool WaitForTurn();
+    static void QueueNextTurn();
     void SelectWriteNotifications();
     bool InputEnded();
     void DrainInput();
@@ -118,6 +123,7 @@ private:
     bool m_draining;      // answer sent; waiting for the peer to close
     bool m_readPassedOver;  // a read notification came while answering
     bool m_writeSelected;   // write notifications alone are selected
+    bool m_waitingForTurn;  // its turn was over; it waits for another
     ULONGLONG m_lastActivity;
     ULONGLONG m_opened;
     int64_t m_fileSize;   // of the open file, as its headers give it

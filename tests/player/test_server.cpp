@@ -683,8 +683,9 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     WriteFileBytes(root + L"\\huge.txt", huge);
     const std::string get = "GET /huge.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
 
-    // A small request made while a large answer goes out, to a reader that
-    // keeps up with it, is answered long before that answer's end.
+    // A small request made while large answers go out, to readers that keep
+    // up with them, is answered long before their end; each of them arrives
+    // whole, also when another of them is cut short by its client.
     {
         ImportPatch sends("send", reinterpret_cast<void*>(&NeverBlockingSend));
         ASSERT_TRUE(sends.Active());
@@ -695,26 +696,30 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
         g_largeSentWhenOtherServed = -1;
         std::promise<void> begun;
         std::shared_future<void> answering = begun.get_future().share();
-        std::future<Reply> large = std::async(std::launch::async, [this, get, &begun] {
+        auto reader = [this, get](std::promise<void>* begun, bool cut) {
             SocketHandle s = Connect(server->Port());
             std::string first(1, '\0');
-            if (s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
-                recv(s.Get(), &first[0], 1, 0) == 1) {
-                begun.set_value();
-                return ReadReply(s.Get(), 0, first);
-            }
-            begun.set_value();
-            return Reply();
-        });
+            const bool started = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
+                                 recv(s.Get(), &first[0], 1, 0) == 1;
+            if (begun)
+                begun->set_value();
+            return started && !cut ? ReadReply(s.Get(), 0, first) : Reply();
+        };
+        std::future<Reply> large = std::async(std::launch::async, reader, &begun, false);
+        std::future<Reply> others[] = {std::async(std::launch::async, reader, nullptr, false),
+                                       std::async(std::launch::async, reader, nullptr, true)};
         std::future<Reply> small = std::async(std::launch::async, [this, answering] {
             answering.wait();
             return Talk(server->Port(), "GET /hello.txt HTTP/1.1\r\n" + HostLine() + "\r\n");
         });
         Reply smallReply = Pump(small, 60);
         Reply largeReply = Pump(large, 60);
+        Reply otherReply = Pump(others[0], 60);
+        Pump(others[1], 60);
         g_serverThread = 0;
         EXPECT_EQ(smallReply.body, "hello world");
         EXPECT_TRUE(largeReply.body == huge);
+        EXPECT_TRUE(otherReply.body == huge);
         EXPECT_GE(g_largeSentWhenOtherServed, 0);
         EXPECT_LT(g_largeSentWhenOtherServed, static_cast<long long>(huge.size()) / 2)
             << "the small answer waited for most of the large one";
