@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <future>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -218,6 +219,31 @@ int WSAAPI CountingSend(SOCKET s, const char* data, int length, int flags) {
         if (error == WSAEWOULDBLOCK)
             ++g_blockedSends;
         WSASetLastError(error);
+    }
+    return sent;
+}
+
+// The server thread's sends over a connection that holds little, so that
+// under wine each one waits in the queue in part. After the second, which
+// ends an answer of two, the server waits until the client says it has
+// half-closed, and gives the end of its input the time to arrive.
+const int kFirstSend = 512 * 1024;  // the server's chunk, headers included
+std::set<SOCKET> g_shrunk;
+std::map<SOCKET, long long> g_sentOn;
+HANDLE g_secondSent = nullptr, g_halfClosed = nullptr;
+int WSAAPI GatedSecondSend(SOCKET s, const char* data, int length, int flags) {
+    if (GetCurrentThreadId() != g_serverThread)
+        return g_send(s, data, length, flags);
+    if (g_shrunk.insert(s).second) {
+        int size = 8192;
+        setsockopt(s, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&size), sizeof(size));
+    }
+    const long long before = g_sentOn[s];
+    const int sent = g_send(s, data, length, flags);
+    if (sent > 0 && (g_sentOn[s] += sent) > kFirstSend && before >= kFirstSend && before < kFirstSend + length) {
+        SetEvent(g_secondSent);
+        WaitForSingleObject(g_halfClosed, 20000);
+        Sleep(300);
     }
     return sent;
 }
@@ -674,6 +700,47 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.body.size(), huge.size());
     EXPECT_TRUE(r.body == huge);
+
+    // The same when the client half-closes while the answer's last send
+    // waits in part in wine's queue: an answer of two sends, over a
+    // connection that holds little, to a client that has read the first.
+    const std::string two = Numbers(kFirstSend + 300000);
+    WriteFileBytes(root + L"\\two.txt", two);
+    {
+        ImportPatch gated("send", reinterpret_cast<void*>(&GatedSecondSend));
+        ASSERT_TRUE(gated.Active());
+        g_send = gated.Original<SendFunction>();
+        g_serverThread = GetCurrentThreadId();
+        g_shrunk.clear();
+        g_sentOn.clear();
+        KernelHandle secondSent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        KernelHandle halfClosed(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        g_secondSent = secondSent.Get();
+        g_halfClosed = halfClosed.Get();
+        std::future<Reply> f = std::async(std::launch::async, [this] {
+            SocketHandle s = Connect(server->Port(), "127.0.0.1", 4096);
+            const std::string get = "GET /two.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
+            std::string first(kFirstSend, '\0');
+            int have = 0;
+            bool asked = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0;
+            for (int n = 0; asked && have < kFirstSend; have += n) {
+                n = recv(s.Get(), &first[have], kFirstSend - have, 0);
+                asked = n > 0;
+                n = std::max(n, 0);
+            }
+            first.resize(have > 0 ? have : 0);
+            WaitForSingleObject(g_secondSent, 20000);
+            shutdown(s.Get(), SD_SEND);
+            SetEvent(g_halfClosed);
+            Sleep(500);
+            return ReadReply(s.Get(), 0, first);
+        });
+        r = Pump(f, 60);
+        g_serverThread = 0;
+    }
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.body.size(), two.size());
+    EXPECT_TRUE(r.body == two);
     EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
     CRequestSocket::SetTimeouts(60000, 5000);
 }
