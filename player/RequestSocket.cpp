@@ -36,6 +36,11 @@ std::deque<CRequestSocket*>& WaitingForTurn() {
 CRequestSocket* g_turnQueued = nullptr;  // the one whose notification is queued
 
 UINT_PTR g_timer = 0;
+// When the connections were last checked for their time-outs. Windows
+// gives the timer's message only while no other message waits, which turns
+// may never let happen: a connection that waits for a turn checks them when
+// due.
+ULONGLONG g_lastCheck = 0;
 DWORD g_idleTimeoutMs = 60000;
 DWORD g_lingerTimeoutMs = 5000;
 DWORD g_headDeadlineMs = 30000;
@@ -54,12 +59,22 @@ const size_t kBodyPiece = 64 * 1024;
 // it, 1 MB no more than 512 KB), and keeps the buffers of the most
 // connections the server holds open at 256 MB, well inside a 32-bit process.
 const size_t kSendChunk = 512 * 1024;
-// A turn of a connection that sends a large answer: a chunk when other
-// notifications wait (under load a chunk takes about a millisecond, so a new
-// connection, which needs a few turns before its answer, waits a few times
-// that per large answer), and a few chunks at most when none do, since every
-// turn costs a post and its message.
-const int kMostChunksPerTurn = 8;
+// A turn of a connection that sends a large answer: at least a chunk, and
+// no more once it has taken this long. A new connection waits behind one
+// turn, twice at most, before its answer; every turn costs a post and its
+// message, a few hundredths of a millisecond.
+const LONGLONG kTurnMicroseconds = 1000;
+
+LONGLONG Microseconds() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart / frequency.QuadPart * 1000000 + now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+}
 const wchar_t kDefaultDateFormat[] = L"%a, %d %b %Y %H:%M:%S GMT";
 
 void Log(const std::wstring& text, bool timestamp, bool lineEnd) {
@@ -174,6 +189,7 @@ void CALLBACK CRequestSocket::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
     // A turn that could not be queued is tried again.
     QueueNextTurn();
     ULONGLONG now = GetTickCount64();
+    g_lastCheck = now;
     std::set<CRequestSocket*> snapshot = LiveSockets();
     for (CRequestSocket* s : snapshot) {
         if (!LiveSockets().count(s))
@@ -377,8 +393,9 @@ void CRequestSocket::SendSome() {
     // had its turn. With its turn over, it waits behind the other
     // connections' notifications and turns; should no turn be queued, it
     // goes on.
+    const LONGLONG turnStart = Microseconds();
     for (int chunk = 0;; ++chunk) {
-        if (TurnIsOver(chunk) && WaitForTurn())
+        if (chunk > 0 && Microseconds() - turnStart >= kTurnMicroseconds && WaitForTurn())
             return;
         while (pending > 0) {
             int sent = Send(buffer.data(), pending);
@@ -411,24 +428,21 @@ void CRequestSocket::SendSome() {
     }
 }
 
-// chunk: those sent in this turn so far.
-bool CRequestSocket::TurnIsOver(int chunk) const {
-    if (chunk == 0)
-        return false;
-    return chunk >= kMostChunksPerTurn || (HIWORD(GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0;
-}
-
-// False when no turn could be queued.
+// False when no turn could be queued. True may leave this connection
+// closed: it checks the time-outs of all of them when due.
 bool CRequestSocket::WaitForTurn() {
     auto& waiting = WaitingForTurn();
     waiting.push_back(this);
     m_waitingForTurn = true;
     QueueNextTurn();
-    if (g_turnQueued)
-        return true;
-    waiting.pop_back();
-    m_waitingForTurn = false;
-    return false;
+    if (!g_turnQueued) {
+        waiting.pop_back();
+        m_waitingForTurn = false;
+        return false;
+    }
+    if (GetTickCount64() - g_lastCheck >= 1000)
+        TimerProc(nullptr, 0, 0, 0);
+    return true;
 }
 
 void CRequestSocket::QueueNextTurn() {

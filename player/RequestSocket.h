@@ -75,7 +75,6 @@ private:
     void FinishAnswer();
     bool AnswerHasLeft();
     void SendSome();
-    bool TurnIsOver(int chunks) const;
     bool WaitForTurn();
     static void QueueNextTurn();
     void SelectWriteNotifications();

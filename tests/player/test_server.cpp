@@ -249,8 +249,8 @@ int WSAAPI GatedSecondSend(SOCKET s, const char* data, int length, int flags) {
 }
 
 // The server thread's sends waiting out a full connection, as for a client
-// that reads faster than the server sends, and noting how much of the
-// largest answer had gone when another connection was first sent to.
+// that reads faster than the server sends, and noting how much of the first
+// large answer had gone when a small one was sent.
 SOCKET g_largeAnswer = INVALID_SOCKET;
 long long g_largeSent = 0, g_largeSentWhenOtherServed = -1;
 int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) {
@@ -258,7 +258,7 @@ int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) 
         return g_send(s, data, length, flags);
     if (g_largeAnswer == INVALID_SOCKET && length > 100000)
         g_largeAnswer = s;
-    if (s != g_largeAnswer && g_largeAnswer != INVALID_SOCKET && g_largeSentWhenOtherServed < 0)
+    if (length > 0 && length < 4096 && g_largeAnswer != INVALID_SOCKET && g_largeSentWhenOtherServed < 0)
         g_largeSentWhenOtherServed = g_largeSent;
     for (;;) {
         int sent = g_send(s, data, length, flags);
@@ -790,6 +790,41 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
         EXPECT_GE(g_largeSentWhenOtherServed, 0);
         EXPECT_LT(g_largeSentWhenOtherServed, static_cast<long long>(huge.size()) / 2)
             << "the small answer waited for most of the large one";
+    }
+
+    // Time-outs apply while a large answer takes turn after turn: a
+    // connection that says nothing is closed at its head's deadline, before
+    // that answer, to a reader slower than the deadline, ends.
+    {
+        ImportPatch sends("send", reinterpret_cast<void*>(&NeverBlockingSend));
+        ASSERT_TRUE(sends.Active());
+        g_send = sends.Original<SendFunction>();
+        g_serverThread = GetCurrentThreadId();
+        CRequestSocket::SetTimeouts(60000, 500, 1500, 60000);
+        std::promise<void> begun;
+        std::shared_future<void> answering = begun.get_future().share();
+        std::future<ULONGLONG> slow = std::async(std::launch::async, [this, get, &huge, &begun] {
+            SocketHandle s = Connect(server->Port());
+            std::string first(1, '\0');
+            const bool started = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
+                                 recv(s.Get(), &first[0], 1, 0) == 1;
+            begun.set_value();
+            Reply r = started ? ReadReply(s.Get(), 2, first) : Reply();
+            return r.body == huge ? GetTickCount64() : 0;
+        });
+        std::future<ULONGLONG> silent = std::async(std::launch::async, [this, answering] {
+            answering.wait();
+            SocketHandle s = Connect(server->Port());
+            char b;
+            return s && recv(s.Get(), &b, 1, 0) == 0 ? GetTickCount64() : 0;
+        });
+        const ULONGLONG closed = Pump(silent, 60);
+        const ULONGLONG largeEnded = Pump(slow, 120);
+        g_serverThread = 0;
+        CRequestSocket::SetTimeouts(60000, 5000);
+        EXPECT_NE(largeEnded, 0u) << "the large answer did not arrive whole";
+        EXPECT_NE(closed, 0u) << "the silent connection was not closed";
+        EXPECT_LT(closed, largeEnded) << "closed only once the large answer had ended";
     }
 
     // A turn that cannot be queued goes on: the answer still arrives whole.
