@@ -61,19 +61,20 @@ const size_t kBodyPiece = 64 * 1024;
 const size_t kSendChunk = 512 * 1024;
 // A turn of a connection that sends a large answer: at least a chunk, and
 // no more once it has taken this long. A new connection waits behind one
-// turn, twice at most, before its answer; every turn costs a post and its
-// message, a few hundredths of a millisecond.
+// turn before it is read and answered; every turn costs a post and its
+// message, round trips to the wine server of a tenth of a millisecond or
+// more under load.
 const LONGLONG kTurnMicroseconds = 1000;
 
 LONGLONG Microseconds() {
-    static LARGE_INTEGER frequency = [] {
+    static const LONGLONG frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
-        return f;
+        return f.QuadPart;
     }();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    return now.QuadPart / frequency.QuadPart * 1000000 + now.QuadPart % frequency.QuadPart * 1000000 / frequency.QuadPart;
+    return now.QuadPart / frequency * 1000000 + now.QuadPart % frequency * 1000000 / frequency;
 }
 const wchar_t kDefaultDateFormat[] = L"%a, %d %b %Y %H:%M:%S GMT";
 
