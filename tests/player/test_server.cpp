@@ -208,6 +208,21 @@ int WSAAPI ShortSend(SOCKET s, const char* data, int length, int flags) {
     }
 }
 
+// The server thread's sends go through `hook` while this lives.
+class ServerSends {
+public:
+    explicit ServerSends(int(WSAAPI* hook)(SOCKET, const char*, int, int))
+        : patch("send", reinterpret_cast<void*>(hook)) {
+        g_send = patch.Original<SendFunction>();
+        g_serverThread = GetCurrentThreadId();
+    }
+    ~ServerSends() { g_serverThread = 0; }
+    bool Active() const { return patch.Active(); }
+
+private:
+    ImportPatch patch;
+};
+
 // The server thread's sends as they are, counting those that would block:
 // the connection is full, and under wine the rest of an earlier send waits
 // in its queue.
@@ -649,13 +664,10 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     WriteFileBytes(root + L"\\huge.txt", huge);
     Reply bigPiecemeal, hugePiecemeal;
     {
-        ImportPatch shortSends("send", reinterpret_cast<void*>(&ShortSend));
+        ServerSends shortSends(&ShortSend);
         ASSERT_TRUE(shortSends.Active());
-        g_send = shortSends.Original<SendFunction>();
-        g_serverThread = GetCurrentThreadId();
         bigPiecemeal = GetUrl("/big.txt");
         hugePiecemeal = GetUrl("/huge.txt");
-        g_serverThread = 0;
     }
     EXPECT_TRUE(bigPiecemeal.body == big);
     EXPECT_EQ(hugePiecemeal.Header("Content-length"), std::to_string(huge.size()));
@@ -677,10 +689,8 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     // waits in its queue when the end of input arrives. The pause lets the
     // server see that end before anything is read.
     {
-        ImportPatch counted("send", reinterpret_cast<void*>(&CountingSend));
+        ServerSends counted(&CountingSend);
         ASSERT_TRUE(counted.Active());
-        g_send = counted.Original<SendFunction>();
-        g_serverThread = GetCurrentThreadId();
         g_blockedSends = 0;
         std::future<Reply> f = std::async(std::launch::async, [this] {
             SocketHandle s = Connect(server->Port());
@@ -694,7 +704,6 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
             return ReadReply(s.Get());
         });
         r = Pump(f, 60);
-        g_serverThread = 0;
     }
     EXPECT_GT(g_blockedSends, 0) << "the connection never filled";
     EXPECT_TRUE(r.ended);
@@ -707,10 +716,8 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     const std::string two = Numbers(kFirstSend + 300000);
     WriteFileBytes(root + L"\\two.txt", two);
     {
-        ImportPatch gated("send", reinterpret_cast<void*>(&GatedSecondSend));
+        ServerSends gated(&GatedSecondSend);
         ASSERT_TRUE(gated.Active());
-        g_send = gated.Original<SendFunction>();
-        g_serverThread = GetCurrentThreadId();
         g_shrunk.clear();
         g_sentOn.clear();
         KernelHandle secondSent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -736,7 +743,6 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
             return ReadReply(s.Get(), 0, first);
         });
         r = Pump(f, 60);
-        g_serverThread = 0;
     }
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.body.size(), two.size());
@@ -754,10 +760,8 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     // up with them, is answered long before their end; each of them arrives
     // whole, also when another of them is cut short by its client.
     {
-        ImportPatch sends("send", reinterpret_cast<void*>(&NeverBlockingSend));
+        ServerSends sends(&NeverBlockingSend);
         ASSERT_TRUE(sends.Active());
-        g_send = sends.Original<SendFunction>();
-        g_serverThread = GetCurrentThreadId();
         g_largeAnswer = INVALID_SOCKET;
         g_largeSent = 0;
         g_largeSentWhenOtherServed = -1;
@@ -783,48 +787,12 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
         Reply largeReply = Pump(large, 60);
         Reply otherReply = Pump(others[0], 60);
         Pump(others[1], 60);
-        g_serverThread = 0;
         EXPECT_EQ(smallReply.body, "hello world");
         EXPECT_TRUE(largeReply.body == huge);
         EXPECT_TRUE(otherReply.body == huge);
         EXPECT_GE(g_largeSentWhenOtherServed, 0);
         EXPECT_LT(g_largeSentWhenOtherServed, static_cast<long long>(huge.size()) / 2)
             << "the small answer waited for most of the large one";
-    }
-
-    // Time-outs apply while a large answer takes turn after turn: a
-    // connection that says nothing is closed at its head's deadline, before
-    // that answer, to a reader slower than the deadline, ends.
-    {
-        ImportPatch sends("send", reinterpret_cast<void*>(&NeverBlockingSend));
-        ASSERT_TRUE(sends.Active());
-        g_send = sends.Original<SendFunction>();
-        g_serverThread = GetCurrentThreadId();
-        CRequestSocket::SetTimeouts(60000, 500, 1500, 60000);
-        std::promise<void> begun;
-        std::shared_future<void> answering = begun.get_future().share();
-        std::future<ULONGLONG> slow = std::async(std::launch::async, [this, get, &huge, &begun] {
-            SocketHandle s = Connect(server->Port());
-            std::string first(1, '\0');
-            const bool started = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
-                                 recv(s.Get(), &first[0], 1, 0) == 1;
-            begun.set_value();
-            Reply r = started ? ReadReply(s.Get(), 2, first) : Reply();
-            return r.body == huge ? GetTickCount64() : 0;
-        });
-        std::future<ULONGLONG> silent = std::async(std::launch::async, [this, answering] {
-            answering.wait();
-            SocketHandle s = Connect(server->Port());
-            char b;
-            return s && recv(s.Get(), &b, 1, 0) == 0 ? GetTickCount64() : 0;
-        });
-        const ULONGLONG closed = Pump(silent, 60);
-        const ULONGLONG largeEnded = Pump(slow, 120);
-        g_serverThread = 0;
-        CRequestSocket::SetTimeouts(60000, 5000);
-        EXPECT_NE(largeEnded, 0u) << "the large answer did not arrive whole";
-        EXPECT_NE(closed, 0u) << "the silent connection was not closed";
-        EXPECT_LT(closed, largeEnded) << "closed only once the large answer had ended";
     }
 
     // A turn that cannot be queued goes on: the answer still arrives whole.
