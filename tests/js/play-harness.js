@@ -368,17 +368,29 @@ function readLog(site) {
 // Reads a file on fresh connections, one after another, in a process of its
 // own (argv: port, path, cut, ms, expected length, most): cut > 0 closes
 // after that many bytes, as a browser does when a video is sought. Prints
-// the connections, those closed before any byte came and those cut short.
+// the connections, those closed before any byte came, those cut short and
+// the bytes read. TERM ends it at once with what it has seen so far.
 const FRESH_READER = `
 const net = require('node:net');
 const [port, urlPath, cut, ms, length, most] = process.argv.slice(1).map((a, i) => (i === 1 ? a : Number(a)));
 const until = Date.now() + ms;
-const seen = { count: 0, empty: 0, short: 0 };
+const seen = { count: 0, empty: 0, short: 0, bytes: 0 };
+let reported = false;
+const report = () => {
+  if (!reported) process.stdout.write(JSON.stringify(seen));
+  reported = true;
+};
+process.on('SIGTERM', () => {
+  report();
+  process.exit(0);
+});
+// A parent that is gone reads nothing: no trace for it.
+process.stdout.on('error', () => {});
 const one = () => new Promise((resolve) => {
   let bytes = 0;
   const sock = net.connect(port, '127.0.0.1', () => sock.write('GET ' + urlPath + ' HTTP/1.1\\r\\nHost: 127.0.0.1:' + port + '\\r\\n\\r\\n'));
   const timer = setTimeout(() => sock.destroy(), 20000);
-  sock.on('data', (d) => { bytes += d.length; if (cut && bytes >= cut) sock.destroy(); });
+  sock.on('data', (d) => { bytes += d.length; seen.bytes += d.length; if (cut && bytes >= cut) sock.destroy(); });
   sock.on('error', () => {});
   sock.on('close', () => {
     clearTimeout(timer);
@@ -390,24 +402,32 @@ const one = () => new Promise((resolve) => {
 });
 (async () => {
   for (let i = 0; i < most && Date.now() < until; i++) await one();
-  process.stdout.write(JSON.stringify(seen));
+  report();
 })();
 `;
 
+// The promise of what the reader saw; its stop() ends the reader early and
+// returns the same promise.
 function freshReader(port, urlPath, cut, ms, length, most) {
-  return new Promise((resolve) => {
-    const child = spawn(process.execPath, ['-e', FRESH_READER, String(port), urlPath, String(cut), String(ms), String(length), String(most)], {
-      stdio: ['ignore', 'pipe', 'inherit'],
-    });
+  const child = spawn(process.execPath, ['-e', FRESH_READER, String(port), urlPath, String(cut), String(ms), String(length), String(most)], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const seen = new Promise((resolve) => {
     let out = '';
     child.stdout.on('data', (d) => (out += d));
     child.on('close', () => {
       try {
         resolve(JSON.parse(out));
       } catch {
-        resolve({ count: 0, empty: 0, short: 0, failed: out });
+        resolve({ count: 0, empty: 0, short: 0, bytes: 0, failed: out });
       }
     });
+  });
+  return Object.assign(seen, {
+    stop() {
+      child.kill('SIGTERM');
+      return seen;
+    },
   });
 }
 
@@ -429,4 +449,4 @@ async function readersUnderLoad(port, urlPath, length, ms, most = Infinity) {
   }
 }
 
-module.exports = { serverFolder, processesWith, makeSite, removeSite, startPlay, rawRequest, parseAnswer: parse, httpGet, readLog, sleep, within, playExe, recorderExe, winPath, root, prefix, wineRun, buildDir, playEnv, readersUnderLoad };
+module.exports = { serverFolder, processesWith, makeSite, removeSite, startPlay, rawRequest, parseAnswer: parse, httpGet, readLog, sleep, within, playExe, recorderExe, winPath, root, prefix, wineRun, buildDir, playEnv, readersUnderLoad, freshReader };
