@@ -75,6 +75,7 @@ private:
     void FinishAnswer();
     bool AnswerHasLeft();
     void SendSome();
+    static bool OthersWait();
     bool WaitForTurn();
     static void QueueNextTurn();
     void SelectWriteNotifications();
