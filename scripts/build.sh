@@ -14,11 +14,20 @@ jobs=$(nproc 2>/dev/null || echo 4)
 build() { # dir toolchain
   dir=$1; toolchain=$2
   mkdir -p "$dir"
+  # One build of a tree at a time (run.sh and test.sh started together): two
+  # configures or makes in one tree break each other. Held from configure to
+  # the end of the build; what the build starts does not get the descriptor.
+  exec 8>>"$dir.lock"
+  if ! flock -n 8; then
+    echo "build: another build of $dir is going on; waiting for it"
+    flock 8
+  fi
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DHINTORA_TESTS=ON >"$dir.configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DHINTORA_TESTS=ON >"$dir.configure.log" 2>&1 8>&- ||
     { cat "$dir.configure.log"; echo "build: configuring $dir failed"; exit 1; }
-  cmake --build "$dir" -j "$jobs" -- --no-print-directory -s >"$dir.build.log" 2>&1 ||
+  cmake --build "$dir" -j "$jobs" -- --no-print-directory -s >"$dir.build.log" 2>&1 8>&- ||
     { cat "$dir.build.log"; echo "build: building $dir failed (log: $dir.build.log)"; exit 1; }
+  exec 8>&-
 }
 
 build build/win32 mingw-i686.cmake

@@ -77,7 +77,10 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null' apt $missing 9<&-
 fi
 
-if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# Installed means that npm ci finished: one stopped halfway leaves some
+# packages and no stamp, and installs again.
+stamp=node_modules/.hintora-installed
+if [ ! -f "$stamp" ] || [ package-lock.json -nt "$stamp" ]; then
   echo "setup: installing node packages"
   # npm keeps its cache in the home; without one it can write, a temporary
   # one serves this install.
@@ -86,10 +89,12 @@ if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.j
       { [ -w "$HOME/.npm" ] || { [ ! -e "$HOME/.npm" ] && [ -w "$HOME" ]; }; }; }; then
     cache=$(mktemp -d)
   fi
+  rm -f "$stamp"
   status=0
   npm ci --no-audit --no-fund --no-update-notifier --loglevel=error ${cache:+--cache "$cache"} >/dev/null 9<&- || status=$?
   [ -z "$cache" ] || rm -rf "$cache"
   [ $status -eq 0 ] || exit $status
+  touch "$stamp"
 fi
 
 if [ -z "$root_made" ]; then

@@ -24,6 +24,11 @@ if ! flock -n 7; then
   echo "test: another run of the tests is going on in this checkout; waiting for it to end"
   flock 7
 fi
+# A run killed outright (KILL, the out-of-memory killer) ended nothing: its
+# ctest goes on in a session of its own, and its folder stays. The lock file
+# names the last run that held it (its test.sh, the tests' session, its
+# folder), and this run ends what is left of that one before its tests.
+read -r last_pid last_group last_run <build/.test.lock || true
 
 wanted=${HINTORA_TEST_BITS:-auto}
 case $wanted in
@@ -159,6 +164,21 @@ trap 'finish' EXIT
 trap 'finish INT; exit 130' INT
 trap 'finish TERM; exit 143' TERM
 trap 'finish HUP; exit 129' HUP
+# What a killed run left, ended as it would have ended it: only a folder
+# of the name this script gives, and its tests' session only while that
+# still carries its mark.
+case $last_run in
+  /*/hintora-test-[!/][!/][!/][!/][!/][!/])
+    if [ -d "$last_run" ] || [ -n "$(run=$last_run; marked)" ]; then
+      echo "test: a run of the tests here was killed (process $last_pid): ending what it left running and removing $last_run"
+      (
+        run=$last_run group=$last_group trees=""
+        case " $(marked | tr '\n' ' ') " in *" $group "*) ;; *) group="" ;; esac
+        finish
+      )
+    fi ;;
+esac
+echo "$$ - $run" >build/.test.lock
 
 status=0
 passed=0
@@ -177,6 +197,7 @@ for bits in $runs; do
     --test-dir "$tree" -j "$(nproc 2>/dev/null || echo 4)" --output-on-failure --timeout 600 \
     --repeat until-pass:2 7>&- &
   group=$!
+  echo "$$ $group $run" >build/.test.lock
   wait "$group" || true
   group=""
   [ ! -f "$log.status" ] || { status=1; rm -f "$log.status"; }

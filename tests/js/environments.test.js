@@ -287,34 +287,108 @@ test('a test program that ctest runs for a caller in Turkish gets the English te
   assert.equal(r.status, 0, r.text);
 });
 
+// A copy of the checkout with the real files named in `real` and the
+// stand-ins of `files`, all executable.
+function copyWith(real, files) {
+  const copy = fresh(base);
+  for (const rel of real) files[rel] = fs.readFileSync(path.join(root, rel));
+  for (const [rel, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(copy, rel)), { recursive: true });
+    fs.writeFileSync(path.join(copy, rel), text, { mode: 0o755 });
+  }
+  return copy;
+}
+
+// A stand-in for a command of which two at once break each other: it logs
+// each call's start and end and holds the call until another starts (at
+// most 3 s), so that calls that do not take turns overlap in the log.
+const recorder = (log, then = '') => `#!/bin/sh
+echo start >>${log}; seen=$(grep -c start ${log}); n=0
+while [ $n -lt 30 ] && [ "$(grep -c start ${log})" -eq "$seen" ]; do sleep 0.1; n=$((n + 1)); done
+${then}
+echo end >>${log}
+`;
+// The calls a recorder logged, and whether two of them overlapped.
+function recorded(log) {
+  const lines = fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n') : [];
+  let open = 0;
+  const overlap = lines.some((l) => (open += l === 'start' ? 1 : l === 'end' ? -1 : 0) > 1);
+  return { calls: lines.filter((l) => l === 'start').length, overlap };
+}
+
+// Setups and builds started together in copies of the checkout whose tools
+// are recorders: two setups and two builds in one checkout, whose
+// node_modules a setup killed during npm ci left half made, and setups of
+// two that miss a Debian package and two that miss only the sid root, which
+// all share and is not made yet.
+test('setups and builds started together take turns, and a half-made node_modules is installed again', { timeout: limit }, () => {
+  const [tools, logs] = [fresh(base), fresh(base)];
+  const wow64 = 'usr/lib/x86_64-linux-gnu/wine/i386-windows';
+  for (const [name, text] of Object.entries({
+    id: '#!/bin/sh\n[ "$1" = -u ] && echo 0 || exec /usr/bin/id "$@"\n',
+    'dpkg-query': '#!/bin/sh\n[ -e missing ] && [ "$3" = xvfb ] && exit 1\necho "install ok installed"\n',
+    npm: recorder('"$PWD/npm.log"', 'mkdir -p node_modules'),
+    'apt-get': recorder(`'${logs}/apt-get.log'`),
+    debootstrap: recorder(`'${logs}/debootstrap.log'`, 'mkdir -p "$3/usr/bin" && touch "$3/usr/bin/apt-get" && chmod +x "$3/usr/bin/apt-get"'),
+    cmake: recorder('"$PWD/cmake.log"'),
+  })) fs.writeFileSync(path.join(tools, name), text, { mode: 0o755 });
+  const checkout = (extra) => copyWith(['scripts/setup.sh', 'scripts/setup-wow64.sh', 'scripts/build.sh'], {
+    'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
+    'cmake/wow64-exec': `#!/bin/sh\n[ "$3" = --system ] && mkdir -p "$2/${wow64}" || echo "wine of a stand-in"\n`,
+    'package-lock.json': '{}',
+    ...extra,
+  });
+  const halfMade = checkout({ 'node_modules/jsdom/package.json': '{}' });
+  const installed = { 'node_modules/.hintora-installed': '' };
+  const missing = { missing: '', ...installed };
+  const r = run('sh', ['-c', 'for a do (cd "${a%:*}" && sh "scripts/${a##*:}.sh" || echo "$a: status $?") 2>&1 & done; wait', 'x',
+    ...[halfMade, halfMade, checkout(missing), checkout(missing), checkout(installed), checkout(installed)].map((c) => `${c}:setup`), `${halfMade}:build`, `${halfMade}:build`],
+  { env: env({ HOME: base, PATH: `${tools}:${process.env.PATH}`, HINTORA_WOW64_ROOT: path.join(fresh(base), 'root') }) });
+  assert.doesNotMatch(r.out, /: status \d+$/m, r.text);
+  assert.deepEqual(recorded(path.join(halfMade, 'npm.log')), { calls: 1, overlap: false }, `npm ci where node_modules was half made:\n${r.text}`);
+  assert.equal(recorded(path.join(logs, 'apt-get.log')).overlap, false, `apt-get:\n${r.text}`);
+  assert.deepEqual(recorded(path.join(logs, 'debootstrap.log')), { calls: 1, overlap: false }, `debootstrap:\n${r.text}`);
+  assert.deepEqual(recorded(path.join(halfMade, 'cmake.log')), { calls: 4, overlap: false }, `cmake:\n${r.text}`);
+});
+
 // test.sh stopped by INT (to its group, as Ctrl+C sends it), TERM, or HUP
 // with its output gone (a closed terminal), in a copy of the checkout whose
 // setup, probe, build and ctest are stand-ins; that ctest runs wine programs
-// in a prefix of the tree and in one of the temporary folder.
+// in a prefix of the tree and in one of the temporary folder. Then test.sh
+// killed outright, its ctest still running: the next run ends that and
+// removes its folders, and at its own end stops the servers of the tree's
+// prefixes, one started before the run among them, and kills what its
+// tests left that carries its mark.
 test('test.sh stopped halfway ends what its tests started and removes their folders', { timeout: 3 * limit }, async (t) => {
-  const [copy, out] = [fresh(base), fresh(base)];
-  const files = {
+  const out = fresh(base);
+  const copy = copyWith(['scripts/test.sh', 'cmake/wow64-exec', 'cmake/wine-run'], {
     'scripts/setup.sh': '',
     'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
     'scripts/build.sh': 'mkdir -p build/win32',
     'scripts/check-images.js': '',
     'scripts/ctest-summary.js': '',
     'tools/ctest': `#!/bin/sh\necho "$HINTORA_TEST_RUN" >"${out}/run"
+if [ -e "${out}/stray" ]; then
+  setsid sh -c 'trap "" TERM; sleep 900' </dev/null >/dev/null 2>&1 &
+  exit 0
+fi
 for prefix in "$PWD/build/win32/wineprefix" "$(mktemp -d)/prefix"; do
   cmake/wine-run "$prefix" cmd /c exit && echo "$prefix" >>"${out}/prefixes"
   cmake/wine-run "$prefix" cmd /c "ping -n 1000 127.0.0.1 >nul" &
 done
 sleep 2 && touch "${out}/ready" && sleep 900`,
-  };
-  for (const rel of ['scripts/test.sh', 'cmake/wow64-exec', 'cmake/wine-run']) files[rel] = fs.readFileSync(path.join(root, rel));
-  for (const [rel, text] of Object.entries(files)) {
-    fs.mkdirSync(path.dirname(path.join(copy, rel)), { recursive: true });
-    fs.writeFileSync(path.join(copy, rel), text, { mode: 0o755 });
-  }
+  });
   const template = path.join(path.dirname(h.prefix), '.wineprefix-template');
   const extra = { HOME: base, TMPDIR: fresh(base), PATH: `${copy}/tools:${process.env.PATH}`, HINTORA_WINEPREFIX_TEMPLATE: template };
-  for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]]) {
+  for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129], ['SIGKILL']]) {
     for (const f of ['prefixes', 'ready']) fs.rmSync(path.join(out, f), { force: true });
+    // A server of the tree that started before the run goes too.
+    const before = path.join(copy, 'build/win32/wineprefix-before');
+    if (signal === 'SIGINT') {
+      t.after(() => run(wineRun, [before, '--stop'], { env: env(extra) }));
+      const started = run(wineRun, [before, 'cmd', '/c', 'exit'], { env: env(extra) });
+      assert.equal(started.status, 0, started.text);
+    }
     const script = spawn('sh', ['-c', 'exec sh scripts/test.sh 2>&1'], { cwd: copy, detached: true, env: env(extra) });
     let text = '';
     script.stdout.on('data', (d) => (text += d));
@@ -336,11 +410,25 @@ sleep 2 && touch "${out}/ready" && sleep 900`,
       assert.notDeepEqual(h.processesWith([`WINEPREFIX=${prefixes[0]}`]), [], `the second run ended the first's:\n${second.text}`);
     }
     if (signal === 'SIGHUP') script.stdout.destroy();
-    process.kill(signal === 'SIGINT' ? -script.pid : script.pid, signal);
+    process.kill(signal === 'SIGINT' || signal === 'SIGKILL' ? -script.pid : script.pid, signal);
     const status = await h.within(exited, 120000);
+    if (signal === 'SIGKILL') {
+      // The tests go on in their session; the next run ends them, and at
+      // its own end kills a process of its tests that TERM does not end.
+      fs.writeFileSync(path.join(out, 'stray'), '');
+      const next = run('sh', ['scripts/test.sh'], { cwd: copy, env: env(extra) });
+      assert.equal(next.status, 0, next.text);
+      assert.deepEqual(h.processesWith([`HINTORA_TEST_RUN=${mark}`]), [], `the killed run's tests:\n${next.text}`);
+      assert.deepEqual(folders.filter((f) => fs.existsSync(f)), [], `the killed run's folders:\n${next.text}`);
+      const nextMark = fs.readFileSync(path.join(out, 'run'), 'utf8').trim();
+      t.after(() => h.processesWith([`HINTORA_TEST_RUN=${nextMark}`]).forEach((p) => run('kill', ['-KILL', String(p.pid)])));
+      assert.deepEqual(h.processesWith([`HINTORA_TEST_RUN=${nextMark}`]), [], `what the next run's tests left:\n${next.text}`);
+      continue;
+    }
     assert.equal(status, code, `${signal}: test.sh ended with ${status ?? 'nothing in 120 s'}:\n${text}`);
     assert.deepEqual(h.processesWith([`HINTORA_TEST_RUN=${mark}`]), [], `${signal}: left running:\n${text}`);
     assert.deepEqual(folders.filter((f) => fs.existsSync(f)), [], `${signal}: left:\n${text}`);
-    if (signal !== 'SIGHUP') assert.match(text, new RegExp(`^test: ${signal.slice(3)}: the tests were ended, the servers of 2 wine`, 'm'));
+    assert.deepEqual(h.processesWith([`WINEPREFIX=${before}`]), [], `${signal}: the server started before the run:\n${text}`);
+    if (signal !== 'SIGHUP') assert.match(text, new RegExp(`^test: ${signal.slice(3)}: the tests were ended, the servers of 3 wine`, 'm'));
   }
 });
