@@ -77,6 +77,14 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null' apt $missing 9<&-
 fi
 
+# Root in another user's checkout: the sid root is made as root, and the rest
+# (node_modules, in the checkout) is done as that user.
+if [ -z "$sudo" ] && [ "$(stat -c %u .)" -ne 0 ]; then
+  [ -n "$root_made" ] || sh scripts/setup-wow64.sh 9<&-
+  . scripts/as-owner.sh
+  as_owner "" sh scripts/setup.sh 9<&-
+fi
+
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   echo "setup: installing node packages"
   # npm keeps its cache in the home; without one it can write, a temporary

@@ -13,6 +13,8 @@ set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
+. scripts/as-owner.sh
+as_owner test sh scripts/test.sh "$@"
 
 # One run at a time in a checkout: a second would rebuild the images under
 # the first one's tests, and the end of either stops the servers of the
