@@ -165,8 +165,9 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
 // play: the program put in as play.exe; args(site): the arguments after the
 // script's own; ignoreTerm: started from a shell that ignores TERM, which
 // play.exe then ignores as well (wine leaves the signal as it found it);
-// display: the test's display is kept.
-function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false, display = false } = {}) {
+// display: the test's display is kept; before(prefix): called before the
+// script starts.
+function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false, display = false, before = () => {} } = {}) {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), 'hintora-run-play-'));
   const prefix = path.join(base, 'prefix');
   const site = path.join(base, 'site');
@@ -183,6 +184,7 @@ function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false,
   const shell = ignoreTerm ? ['-c', 'trap "" TERM; exec sh "$0" "$@"'] : [];
   const outFile = path.join(base, 'output.txt');
   const out = fs.openSync(outFile, 'w');
+  before(prefix);
   const script = spawn('sh', [...shell, 'scripts/run-play.sh', h.buildDir, prefix, site, ...args(site)], {
     cwd: h.root,
     detached: true,
@@ -265,17 +267,46 @@ test('run-play.sh waits for a play.exe that ends a while after TERM', async (t) 
   assert.ok(fs.existsSync(`${go}.ended`), `play.exe was ended before it could end by itself:\n${s.output()}`);
 });
 
-test('a second run-play.sh on the prefix tells the first one\'s address and leaves it serving', async (t) => {
-  const s = startScript(t);
+// A second run-play.sh on the prefix while the first one starts (held
+// before its address is known: the test holds the lock under which its
+// first wine program asks for the prefix's server) waits for that address
+// and tells it; one started once the first serves tells it at once. Both
+// leave the first serving.
+test('a second run-play.sh on the prefix tells the first one\'s address, waiting for it while the first starts, and leaves it serving', async (t) => {
+  const held = (lock) => spawnSync('flock', ['-n', lock, 'true']).status === 1;
+  let holder;
+  const s = startScript(t, {
+    before: (prefix) => {
+      holder = spawn('flock', ['-o', `${prefix}.ns.lock`, 'sleep', '600'], { detached: true, stdio: 'ignore' });
+      t.after(() => {
+        try {
+          process.kill(-holder.pid, 'SIGKILL');
+        } catch {}
+      });
+      for (let i = 0; i < 600 && !held(`${prefix}.ns.lock`); i++) spawnSync('sleep', ['0.1']);
+    },
+  });
+  assert.ok(await waitFor(() => s.isEnded() || held(`${s.prefix}.start.lock`), 120000) && !s.isEnded(), `the first run took no start lock:\n${s.output()}`);
+  const second = (name) => {
+    const outFile = path.join(s.base, name);
+    const out = fs.openSync(outFile, 'w');
+    const run = spawn('sh', ['scripts/run-play.sh', h.buildDir, s.prefix, s.site], { cwd: h.root, env: s.env, stdio: ['ignore', out, out] });
+    fs.closeSync(out);
+    const exited = new Promise((resolve) => run.on('exit', (code) => resolve(code ?? -1)));
+    return { exited, output: () => fs.readFileSync(outFile, 'utf8') };
+  };
+  const waiting = second('second.txt');
+  const waited = await waitFor(() => /waiting for its address/.test(waiting.output()), 60000);
+  process.kill(-holder.pid, 'SIGKILL');
+  assert.ok(waited, `the second run did not wait for the first one's address:\n${waiting.output()}`);
   const port = await untilServing(s);
-  const outFile = path.join(s.base, 'second.txt');
-  const out = fs.openSync(outFile, 'w');
-  const second = spawnSync('sh', ['scripts/run-play.sh', h.buildDir, s.prefix, s.site], { cwd: h.root, env: s.env, stdio: ['ignore', out, out], timeout: 120000 });
-  fs.closeSync(out);
-  const said = fs.readFileSync(outFile, 'utf8');
-  assert.equal(second.status, 0, said);
-  assert.match(said, new RegExp(`^run: play\\.exe of another run already serves in .*: open http://127\\.0\\.0\\.1:${port}/ in any browser`, 'm'));
-  assert.equal((await h.httpGet(port, '/hello.txt')).body.toString(), 'hello', said);
+  const tells = (said) => new RegExp(`^run: play\\.exe of another run already serves in .*: open http://127\\.0\\.0\\.1:${port}/ in any browser`, 'm').test(said);
+  assert.equal(await h.within(waiting.exited, 120000), 0, waiting.output());
+  assert.ok(tells(waiting.output()), waiting.output());
+  const late = second('third.txt');
+  assert.equal(await h.within(late.exited, 120000), 0, late.output());
+  assert.ok(tells(late.output()) && !/waiting/.test(late.output()), late.output());
+  assert.equal((await h.httpGet(port, '/hello.txt')).body.toString(), 'hello');
   await hangUp(s);
 });
 
