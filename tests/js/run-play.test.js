@@ -137,6 +137,8 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
       clean,
       ms: Date.now() - signalledAt,
       killed: /- killing them$/m.test(text),
+      // The shell's own word on a command the signal ended.
+      reported: /^(Terminated|Hangup)$/m.test(text),
       ended: /^run: play\.exe ended$/m.test(text),
       // The server's folder in /tmp goes with the server.
       folderLeft: !folder || fs.existsSync(folder),
@@ -150,13 +152,13 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
       spawnSync(h.wineRun, [prefix, '--stop'], { stdio: 'ignore', timeout: 60000 });
     }
   }
-  const clean = results.filter((r) => r.clean && r.ended && !r.folderLeft && !r.unreadable);
+  const clean = results.filter((r) => r.clean && r.ended && !r.folderLeft && !r.unreadable && !r.reported);
   t.diagnostic(`${clean.length} of ${rounds} clean; the slowest clean-up took ${Math.max(...results.map((r) => r.ms))} ms ` +
     `from the signal; the clean-up killed what was left in ${results.filter((r) => r.killed).length}`);
   for (const r of results.filter((x) => !clean.includes(x))) {
     assert.fail(`${r.what}: ${r.clean ? '' : 'processes of the prefix left 10 s after run-play.sh ended; '}` +
       `${r.ended ? '' : 'no "run: play.exe ended"; '}${r.folderLeft ? 'the server folder is left; ' : ''}` +
-      `${r.unreadable ? 'the status text is not in EUC-JP; ' : ''}\n${r.text}`);
+      `${r.unreadable ? 'the status text is not in EUC-JP; ' : ''}${r.reported ? 'a line of the shell; ' : ''}\n${r.text}`);
   }
 });
 
@@ -272,20 +274,24 @@ test('run-play.sh waits for a play.exe that ends a while after TERM', async (t) 
 // first wine program asks for the prefix's server) waits for that address
 // and tells it; one started once the first serves tells it at once. Both
 // leave the first serving.
+// Holds the lock under which a wine program of the prefix asks for its
+// server, so that the script's first one waits; returns what lets it go.
+const held = (lock) => spawnSync('flock', ['-n', lock, 'true']).status === 1;
+function holdServerLock(t, prefix) {
+  const holder = spawn('flock', ['-o', `${prefix}.ns.lock`, 'sleep', '600'], { detached: true, stdio: 'ignore' });
+  const letGo = () => {
+    try {
+      process.kill(-holder.pid, 'SIGKILL');
+    } catch {}
+  };
+  t.after(letGo);
+  for (let i = 0; i < 600 && !held(`${prefix}.ns.lock`); i++) spawnSync('sleep', ['0.1']);
+  return letGo;
+}
+
 test('a second run-play.sh on the prefix tells the first one\'s address, waiting for it while the first starts, and leaves it serving', async (t) => {
-  const held = (lock) => spawnSync('flock', ['-n', lock, 'true']).status === 1;
-  let holder;
-  const s = startScript(t, {
-    before: (prefix) => {
-      holder = spawn('flock', ['-o', `${prefix}.ns.lock`, 'sleep', '600'], { detached: true, stdio: 'ignore' });
-      t.after(() => {
-        try {
-          process.kill(-holder.pid, 'SIGKILL');
-        } catch {}
-      });
-      for (let i = 0; i < 600 && !held(`${prefix}.ns.lock`); i++) spawnSync('sleep', ['0.1']);
-    },
-  });
+  let letGo;
+  const s = startScript(t, { before: (prefix) => (letGo = holdServerLock(t, prefix)) });
   assert.ok(await waitFor(() => s.isEnded() || held(`${s.prefix}.start.lock`), 120000) && !s.isEnded(), `the first run took no start lock:\n${s.output()}`);
   const second = (name) => {
     const outFile = path.join(s.base, name);
@@ -297,7 +303,7 @@ test('a second run-play.sh on the prefix tells the first one\'s address, waiting
   };
   const waiting = second('second.txt');
   const waited = await waitFor(() => /waiting for its address/.test(waiting.output()), 60000);
-  process.kill(-holder.pid, 'SIGKILL');
+  letGo();
   assert.ok(waited, `the second run did not wait for the first one's address:\n${waiting.output()}`);
   const port = await untilServing(s);
   const tells = (said) => new RegExp(`^run: play\\.exe of another run already serves in .*: open http://127\\.0\\.0\\.1:${port}/ in any browser`, 'm').test(said);
@@ -308,6 +314,43 @@ test('a second run-play.sh on the prefix tells the first one\'s address, waiting
   assert.ok(tells(late.output()) && !/waiting/.test(late.output()), late.output());
   assert.equal((await h.httpGet(port, '/hello.txt')).body.toString(), 'hello');
   await hangUp(s);
+});
+
+// TERM or HUP to the group ends the command that the script waits for as
+// well: the shell does not tell of it. Here the script waits for its first
+// wine program, which waits for the lock the test holds; for the browser's
+// fetch, right after play.exe started; and, serving, for play.exe, which is
+// killed (as the out-of-memory killer does).
+test('run-play.sh adds no line of the shell when a signal ends what it waits for', async (t) => {
+  for (const signal of ['SIGTERM', 'SIGHUP']) {
+    let letGo;
+    const s = startScript(t, { before: (prefix) => (letGo = holdServerLock(t, prefix)) });
+    const waiting = () => h.processesWith([`WINEPREFIX=${s.prefix}`]).length === 0 &&
+      fs.readdirSync('/proc').some((pid) => {
+        try {
+          return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`${s.prefix}\0--server-of`);
+        } catch {
+          return false;
+        }
+      });
+    assert.ok(await waitFor(() => s.isEnded() || waiting(), 120000) && !s.isEnded(), s.output());
+    process.kill(-s.script.pid, signal);
+    // Its clean-up takes the lock too.
+    letGo();
+    assert.ok(await h.within(s.exited, 60000), `${signal}: still running:\n${s.output()}`);
+    assert.doesNotMatch(s.output(), /^(Terminated|Hangup)$/m, signal);
+  }
+  const starting = startScript(t);
+  await waitFor(() => starting.isEnded() || /^run: play\.exe serves/m.test(starting.output()), 120000);
+  process.kill(-starting.script.pid, 'SIGTERM');
+  assert.ok(await h.within(starting.exited, 60000), `still running:\n${starting.output()}`);
+  assert.doesNotMatch(starting.output(), /^Terminated$/m);
+  const s = startScript(t);
+  await untilServing(s);
+  process.kill(h.processesWith([`WINEPREFIX=${s.prefix}`]).find((p) => p.name === 'play.exe').pid, 'SIGKILL');
+  assert.ok(await h.within(s.exited, 60000), `still running:\n${s.output()}`);
+  assert.match(s.output(), /^run: play\.exe ended$/m);
+  assert.doesNotMatch(s.output(), /^Killed$/m);
 });
 
 // On a display play.exe asks which browser to open unless it is told; the
