@@ -137,8 +137,6 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
       clean,
       ms: Date.now() - signalledAt,
       killed: /- killing them$/m.test(text),
-      // The shell's own word on a command the signal ended.
-      reported: /^(Terminated|Hangup)$/m.test(text),
       ended: /^run: play\.exe ended$/m.test(text),
       // The server's folder in /tmp goes with the server.
       folderLeft: !folder || fs.existsSync(folder),
@@ -152,13 +150,13 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
       spawnSync(h.wineRun, [prefix, '--stop'], { stdio: 'ignore', timeout: 60000 });
     }
   }
-  const clean = results.filter((r) => r.clean && r.ended && !r.folderLeft && !r.unreadable && !r.reported);
+  const clean = results.filter((r) => r.clean && r.ended && !r.folderLeft && !r.unreadable);
   t.diagnostic(`${clean.length} of ${rounds} clean; the slowest clean-up took ${Math.max(...results.map((r) => r.ms))} ms ` +
     `from the signal; the clean-up killed what was left in ${results.filter((r) => r.killed).length}`);
   for (const r of results.filter((x) => !clean.includes(x))) {
     assert.fail(`${r.what}: ${r.clean ? '' : 'processes of the prefix left 10 s after run-play.sh ended; '}` +
       `${r.ended ? '' : 'no "run: play.exe ended"; '}${r.folderLeft ? 'the server folder is left; ' : ''}` +
-      `${r.unreadable ? 'the status text is not in EUC-JP; ' : ''}${r.reported ? 'a line of the shell; ' : ''}\n${r.text}`);
+      `${r.unreadable ? 'the status text is not in EUC-JP; ' : ''}\n${r.text}`);
   }
 });
 
@@ -269,11 +267,6 @@ test('run-play.sh waits for a play.exe that ends a while after TERM', async (t) 
   assert.ok(fs.existsSync(`${go}.ended`), `play.exe was ended before it could end by itself:\n${s.output()}`);
 });
 
-// A second run-play.sh on the prefix while the first one starts (held
-// before its address is known: the test holds the lock under which its
-// first wine program asks for the prefix's server) waits for that address
-// and tells it; one started once the first serves tells it at once. Both
-// leave the first serving.
 // Holds the lock under which a wine program of the prefix asks for its
 // server, so that the script's first one waits; returns what lets it go.
 const held = (lock) => spawnSync('flock', ['-n', lock, 'true']).status === 1;
@@ -288,6 +281,19 @@ function holdServerLock(t, prefix) {
   for (let i = 0; i < 600 && !held(`${prefix}.ns.lock`); i++) spawnSync('sleep', ['0.1']);
   return letGo;
 }
+// Whether a wine program of the prefix waits for that lock.
+const asksForServer = (prefix) => fs.readdirSync('/proc').some((pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`${prefix}\0--server-of`);
+  } catch {
+    return false;
+  }
+});
+
+// A second run-play.sh on the prefix while the first one starts (held
+// before its address is known) waits for that address and tells it; one
+// started once the first serves tells it at once. Both leave the first
+// serving.
 
 test('a second run-play.sh on the prefix tells the first one\'s address, waiting for it while the first starts, and leaves it serving', async (t) => {
   let letGo;
@@ -325,15 +331,7 @@ test('run-play.sh adds no line of the shell when a signal ends what it waits for
   for (const signal of ['SIGTERM', 'SIGHUP']) {
     let letGo;
     const s = startScript(t, { before: (prefix) => (letGo = holdServerLock(t, prefix)) });
-    const waiting = () => h.processesWith([`WINEPREFIX=${s.prefix}`]).length === 0 &&
-      fs.readdirSync('/proc').some((pid) => {
-        try {
-          return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`${s.prefix}\0--server-of`);
-        } catch {
-          return false;
-        }
-      });
-    assert.ok(await waitFor(() => s.isEnded() || waiting(), 120000) && !s.isEnded(), s.output());
+    assert.ok(await waitFor(() => s.isEnded() || asksForServer(s.prefix), 120000) && !s.isEnded(), s.output());
     process.kill(-s.script.pid, signal);
     // Its clean-up takes the lock too.
     letGo();
