@@ -3,16 +3,21 @@
 # done: whatever root wrote into it (build trees, locks, node_modules) would
 # be root's, and the owner's own runs would fail on it. Root's own checkout
 # (CI clones and runs as root) stays root's.
+#   others_checkout
+# Whether root runs here in a checkout that belongs to another user.
 #   as_owner LABEL COMMAND [ARGS...]
 # Replaces this shell with COMMAND run as the checkout's owner, saying so
 # after "LABEL: " unless LABEL is empty; returns at once for anyone else.
 # setpriv execs COMMAND in this process, so a signal meant for the command
 # still reaches it.
+others_checkout() {
+  owner=$(stat -c %u .)
+  [ "$(id -u)" -eq 0 ] && [ "$owner" -ne 0 ]
+}
 as_owner() {
   label=$1
   shift
-  owner=$(stat -c %u .)
-  [ "$(id -u)" -eq 0 ] && [ "$owner" -ne 0 ] || return 0
+  others_checkout || return 0
   # The owner's name, home and groups, where the machine knows the uid; else
   # no home, and the checkout's group.
   entry=$(getent passwd "$owner") || entry=""

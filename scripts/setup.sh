@@ -79,9 +79,9 @@ fi
 
 # Root in another user's checkout: the sid root is made as root, and the rest
 # (node_modules, in the checkout) is done as that user.
-if [ -z "$sudo" ] && [ "$(stat -c %u .)" -ne 0 ]; then
+. scripts/as-owner.sh
+if others_checkout; then
   [ -n "$root_made" ] || sh scripts/setup-wow64.sh 9<&-
-  . scripts/as-owner.sh
   as_owner "" sh scripts/setup.sh 9<&-
 fi
 
