@@ -9,6 +9,8 @@
 set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
+. scripts/as-owner.sh
+as_owner build sh scripts/build.sh "$@"
 jobs=$(nproc 2>/dev/null || echo 4)
 
 build() { # dir toolchain

@@ -15,6 +15,18 @@ const path = require('path');
 const fs = require('fs');
 const { execFileSync } = require('child_process');
 
+// What keeps a summary from being made fails the run, told in one line.
+class SummaryError extends Error {}
+
+// A log that ctest never wrote (the run ended first, or could not write it).
+function readLog(log) {
+  try {
+    return fs.readFileSync(log, 'utf8');
+  } catch (e) {
+    throw new SummaryError(`no test log to read: ${log} (${e.code})`);
+  }
+}
+
 // Every result line of a test, in the order of the log: a test that ctest
 // ran again has one line per run.
 function parseCtestLog(text) {
@@ -38,7 +50,7 @@ function parseCtestLog(text) {
 function secondRunsLine(logs) {
   const names = [];
   for (const log of logs) {
-    const { secondRuns } = parseCtestLog(fs.readFileSync(log, 'utf8'));
+    const { secondRuns } = parseCtestLog(readLog(log));
     // With both trees' runs, each name says which tree it ran in.
     const tree = log.replace(/\.ctest\.log$/, '');
     for (const name of secondRuns) names.push(logs.length > 1 ? `${tree}: ${name}` : name);
@@ -47,8 +59,14 @@ function secondRunsLine(logs) {
 }
 
 function programLines(tree, log) {
-  const listing = JSON.parse(execFileSync('ctest', ['--test-dir', tree, '--show-only=json-v1'],
-    { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' } }));
+  const { last } = parseCtestLog(readLog(log));
+  let listing;
+  try {
+    listing = JSON.parse(execFileSync('ctest', ['--test-dir', tree, '--show-only=json-v1'],
+      { encoding: 'utf8', env: { ...process.env, LC_ALL: 'C' }, stdio: ['ignore', 'pipe', 'pipe'] }));
+  } catch (e) {
+    throw new SummaryError(`ctest cannot list the tests of ${tree}: ${String(e.stderr || e.message).trim().split('\n')[0]}`);
+  }
   const programOf = new Map();
   for (const t of listing.tests) {
     const exe = (t.command || []).find((c) => /\.exe$/i.test(c));
@@ -62,7 +80,6 @@ function programLines(tree, log) {
     programOf.set(t.name, program);
   }
 
-  const { last } = parseCtestLog(fs.readFileSync(log, 'utf8'));
   const counts = new Map();
   for (const [name, result] of last) {
     const program = programOf.get(name) || 'other';
@@ -82,7 +99,13 @@ function programLines(tree, log) {
 
 if (require.main === module) {
   const args = process.argv.slice(2);
-  if (args[0] === '--second-runs') console.log(secondRunsLine(args.slice(1)));
-  else for (const line of programLines(args[0], args[1])) console.log(line);
+  try {
+    if (args[0] === '--second-runs') console.log(secondRunsLine(args.slice(1)));
+    else for (const line of programLines(args[0], args[1])) console.log(line);
+  } catch (e) {
+    if (!(e instanceof SummaryError)) throw e;
+    console.error(`test: ${e.message}`);
+    process.exitCode = 1;
+  }
 }
 module.exports = { parseCtestLog, secondRunsLine };

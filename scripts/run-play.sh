@@ -117,7 +117,15 @@ finish() {
 trap 'finish' EXIT
 trap 'finish; exit 0' INT TERM HUP
 
-"$root/cmake/wine-run" "$prefix" reg add \
+# dash, as a terminal's shell does, tells on its stderr of a command it
+# waited for that a signal ended ("Terminated", "Hangup"): TERM or HUP to the
+# group, which the traps handle, also ends the command the script is waiting
+# for, and would leave such a line in the log. While the script waits, its
+# stderr is /dev/null; a command that has something to say gets the real one
+# in a shell of its own.
+unreported() { { sh -c 'exec 2>&3 3>&-; exec "$@"' sh "$@"; } 3>&2 2>/dev/null; }
+
+unreported "$root/cmake/wine-run" "$prefix" reg add \
   'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Paths\IEXPLORE.EXE' /ve /f \
   /d "$(winpath "$tree/player/browser_standin.exe")" >/dev/null 8>&- 9>&-
 
@@ -144,7 +152,7 @@ while ! LC_ALL=C grep -q 'fetched' "$standin_out" 2>/dev/null && kill -0 $play 2
   fi
   sleep 0.1
   tries=$((tries + 1))
-done
+done 2>/dev/null
 address=$(address_of)
 if [ -z "$address" ]; then
   echo "run: play.exe started no browser; see $site/play.exe.log"
@@ -158,4 +166,4 @@ echo "run: open $address in any browser on this machine"
 # A second run now finds the address.
 exec 8>&-
 echo "run: Ctrl+C ends play.exe (else it ends after an hour without requests)"
-wait $play || true
+wait $play 2>/dev/null || true

@@ -9,6 +9,8 @@ set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
+. scripts/as-owner.sh
+as_owner run sh scripts/run.sh "$@"
 status=0
 probe=$(sh scripts/probe-32bit.sh) || status=$?
 # The x86_64 road can be tried anywhere, as with the tests.

@@ -77,6 +77,14 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null' apt $missing 9<&-
 fi
 
+# Root in another user's checkout: the sid root is made as root, and the rest
+# (node_modules, in the checkout) is done as that user.
+. scripts/as-owner.sh
+if others_checkout; then
+  [ -n "$root_made" ] || sh scripts/setup-wow64.sh 9<&-
+  as_owner "" sh scripts/setup.sh 9<&-
+fi
+
 # Installed means that npm ci finished: one stopped halfway leaves some
 # packages and no stamp, and installs again.
 stamp=node_modules/.hintora-installed

@@ -13,6 +13,8 @@ set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
 sh scripts/setup.sh
+. scripts/as-owner.sh
+as_owner test sh scripts/test.sh "$@"
 
 # One run at a time in a checkout: a second would rebuild the images under
 # the first one's tests, and the end of either stops the servers of the
@@ -205,7 +207,7 @@ for bits in $runs; do
   # server's folder in /tmp removed, before the next tree's tests.
   prefixes=$(prefixes_of_trees "$tree")
   stop_all
-  node scripts/ctest-summary.js "$tree" "$log"
+  node scripts/ctest-summary.js "$tree" "$log" || status=1
   run_passed=$(grep -c 'Test *#[0-9]*: .* Passed' "$log" || true)
   run_failed=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -n 1)
   passed=$((passed + run_passed))
@@ -217,7 +219,7 @@ trap - INT TERM HUP PIPE
 
 echo "test: $ran"
 # The retry above must not hide a test that fails now and then.
-node scripts/ctest-summary.js --second-runs $logs
+node scripts/ctest-summary.js --second-runs $logs || status=1
 # The count comes last: it is the line that a reader of the run looks for.
 echo "test: $passed passed, $failed failed"
 exit $status

@@ -4,6 +4,7 @@
 // --repeat until-pass:2 and --output-on-failure.
 const { describe, it } = require('node:test');
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
@@ -64,6 +65,15 @@ describe('ctest log summary', () => {
         `test: passed only on a second run: ${tree}: js.play-launch, ${tree}: js.play-crash, ${tree}: extension_tests.Dialog.D`);
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  it('fails the run with one line, not a stack trace, where a log is not there', () => {
+    const missing = path.join(os.tmpdir(), 'no-such-dir', 'win32.ctest.log');
+    for (const args of [['build/win32', missing], ['--second-runs', missing]]) {
+      const r = spawnSync(process.execPath, [path.join(__dirname, '../../scripts/ctest-summary.js'), ...args], { encoding: 'utf8' });
+      assert.equal(r.status, 1, r.stderr);
+      assert.equal(`${r.stdout}${r.stderr}`, `test: no test log to read: ${missing} (ENOENT)\n`);
     }
   });
 });

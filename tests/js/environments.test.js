@@ -242,6 +242,50 @@ test('setup by an ordinary user without sudo says what is missing and the comman
     `As root, run: HINTORA_WOW64_ROOT='${noRoot}' sh ('?)[^;']*/scripts/setup-wow64\\.sh\\1; then run this again as yourself\n$`), r.text);
 });
 
+// Root in a checkout of another user's, as sudo or cron runs the commands
+// there, in a copy whose probe, npm, cmake, ctest and run-play.sh are
+// stand-ins that write into it and record whom they ran as: everything in
+// it stays the owner's, who ran with a home of their own (none where the
+// machine does not know the uid) and without root's private TMPDIR. Root's
+// own checkout (CI clones and runs as root) stays root's.
+test('root in another user\'s checkout goes on as its owner, in its own as root', { skip: uid !== 0 && 'only root can give a checkout away', timeout: limit }, () => {
+  const stand = (record, then = '') => `#!/bin/sh\necho "${record} $(id -u) \${HOME-none}" >>"$PWD/who"\n${then}`;
+  const files = {
+    'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
+    'scripts/check-images.js': '',
+    'scripts/ctest-summary.js': '',
+    'scripts/run-play.sh': stand('run-play', 'touch "$3/served"'),
+    'sample/index.html': 'sample',
+    'package-lock.json': '{}',
+    'tools/npm': stand('npm', 'mkdir -p node_modules && touch node_modules/.package-lock.json'),
+    'tools/cmake': stand('cmake', 'case $1 in --build) mkdir -p "$2/player" && touch "$2/player/play.exe" ;; *) touch "$4/CMakeCache.txt" ;; esac'),
+    'tools/ctest': stand('ctest', 'echo "1/1 Test #1: js.a ....   Passed    0.10 sec"'),
+  };
+  const real = ['setup.sh', 'setup-wow64.sh', 'as-owner.sh', 'build.sh', 'test.sh', 'run.sh'].map((f) => `scripts/${f}`);
+  // The copies lie where their owners can reach them.
+  fs.chmodSync(varBase, 0o711);
+  const known = spawnSync('getent', ['passwd', '1000'], { encoding: 'utf8' }).stdout.split(':');
+  const owners = [[0, base], [4242, 'none']];
+  if (known.length > 5) owners.push([1000, known[5]]);
+  for (const [owner, home] of owners) {
+    const copy = copyWith(real, { ...files }, varBase);
+    assert.equal(run('chown', ['-R', `${owner}:${owner}`, copy]).status, 0);
+    const extra = { HOME: base, TMPDIR: base, PATH: `${copy}/tools:${process.env.PATH}` };
+    for (const command of ['setup', 'build', 'test', 'run']) {
+      const r = run('sh', [`scripts/${command}.sh`], { cwd: copy, env: env(extra) });
+      assert.equal(r.status, 0, `uid ${owner}: ${command}.sh: ${r.text}`);
+      const said = new RegExp(`^${command}: this checkout is .*'s: going on as .*, so that everything in it stays theirs$`, 'm');
+      if (owner && command !== 'setup') assert.match(r.out, said, `uid ${owner}: ${command}.sh: ${r.text}`);
+      if (!owner) assert.doesNotMatch(r.out, /this checkout is/, r.text);
+    }
+    const who = fs.readFileSync(path.join(copy, 'who'), 'utf8');
+    for (const name of ['npm', 'cmake', 'ctest', 'run-play']) assert.match(who, new RegExp(`^${name} `, 'm'), who);
+    assert.deepEqual(who.split('\n').filter((l) => l && l.split(' ').slice(1).join(' ') !== `${owner} ${home}`), [], `uid ${owner}`);
+    const others = run('find', [copy, '!', '-uid', String(owner)]).out;
+    assert.equal(others, '', `uid ${owner}: not the owner's`);
+  }
+});
+
 test('wine is shown the machine\'s folders but the sid root\'s system ones, which stay unwritten', { timeout: limit }, () => {
   const inside = (args, extra = {}) => run(wow64Exec, args, { env: env({ HOME: base, ...extra }) });
   const own = fresh(varBase);
@@ -289,8 +333,8 @@ test('a test program that ctest runs for a caller in Turkish gets the English te
 
 // A copy of the checkout with the real files named in `real` and the
 // stand-ins of `files`, all executable.
-function copyWith(real, files) {
-  const copy = fresh(base);
+function copyWith(real, files, under = base) {
+  const copy = fresh(under);
   for (const rel of real) files[rel] = fs.readFileSync(path.join(root, rel));
   for (const [rel, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(copy, rel)), { recursive: true });
@@ -332,7 +376,7 @@ test('setups and builds started together take turns, and a half-made node_module
     debootstrap: recorder(`'${logs}/debootstrap.log'`, 'mkdir -p "$3/usr/bin" && touch "$3/usr/bin/apt-get" && chmod +x "$3/usr/bin/apt-get"'),
     cmake: recorder('"$PWD/cmake.log"'),
   })) fs.writeFileSync(path.join(tools, name), text, { mode: 0o755 });
-  const checkout = (extra) => copyWith(['scripts/setup.sh', 'scripts/setup-wow64.sh', 'scripts/build.sh'], {
+  const checkout = (extra) => copyWith(['scripts/setup.sh', 'scripts/setup-wow64.sh', 'scripts/as-owner.sh', 'scripts/build.sh'], {
     'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
     'cmake/wow64-exec': `#!/bin/sh\n[ "$3" = --system ] && mkdir -p "$2/${wow64}" || echo "wine of a stand-in"\n`,
     'package-lock.json': '{}',
@@ -361,7 +405,7 @@ test('setups and builds started together take turns, and a half-made node_module
 // tests left that carries its mark.
 test('test.sh stopped halfway ends what its tests started and removes their folders', { timeout: 3 * limit }, async (t) => {
   const out = fresh(base);
-  const copy = copyWith(['scripts/test.sh', 'cmake/wow64-exec', 'cmake/wine-run'], {
+  const copy = copyWith(['scripts/test.sh', 'scripts/as-owner.sh', 'cmake/wow64-exec', 'cmake/wine-run'], {
     'scripts/setup.sh': '',
     'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
     'scripts/build.sh': 'mkdir -p build/win32',

@@ -165,8 +165,9 @@ test('run-play.sh serves non-ASCII names in any locale and leaves nothing behind
 // play: the program put in as play.exe; args(site): the arguments after the
 // script's own; ignoreTerm: started from a shell that ignores TERM, which
 // play.exe then ignores as well (wine leaves the signal as it found it);
-// display: the test's display is kept.
-function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false, display = false } = {}) {
+// display: the test's display is kept; before(prefix): called before the
+// script starts.
+function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false, display = false, before = () => {} } = {}) {
   const base = fs.mkdtempSync(path.join(os.tmpdir(), 'hintora-run-play-'));
   const prefix = path.join(base, 'prefix');
   const site = path.join(base, 'site');
@@ -183,6 +184,7 @@ function startScript(t, { play = h.playExe, args = () => [], ignoreTerm = false,
   const shell = ignoreTerm ? ['-c', 'trap "" TERM; exec sh "$0" "$@"'] : [];
   const outFile = path.join(base, 'output.txt');
   const out = fs.openSync(outFile, 'w');
+  before(prefix);
   const script = spawn('sh', [...shell, 'scripts/run-play.sh', h.buildDir, prefix, site, ...args(site)], {
     cwd: h.root,
     detached: true,
@@ -265,18 +267,88 @@ test('run-play.sh waits for a play.exe that ends a while after TERM', async (t) 
   assert.ok(fs.existsSync(`${go}.ended`), `play.exe was ended before it could end by itself:\n${s.output()}`);
 });
 
-test('a second run-play.sh on the prefix tells the first one\'s address and leaves it serving', async (t) => {
-  const s = startScript(t);
+// Holds the lock under which a wine program of the prefix asks for its
+// server, so that the script's first one waits; returns what lets it go.
+const held = (lock) => spawnSync('flock', ['-n', lock, 'true']).status === 1;
+function holdServerLock(t, prefix) {
+  const holder = spawn('flock', ['-o', `${prefix}.ns.lock`, 'sleep', '600'], { detached: true, stdio: 'ignore' });
+  const letGo = () => {
+    try {
+      process.kill(-holder.pid, 'SIGKILL');
+    } catch {}
+  };
+  t.after(letGo);
+  for (let i = 0; i < 600 && !held(`${prefix}.ns.lock`); i++) spawnSync('sleep', ['0.1']);
+  return letGo;
+}
+// Whether a wine program of the prefix waits for that lock.
+const asksForServer = (prefix) => fs.readdirSync('/proc').some((pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes(`${prefix}\0--server-of`);
+  } catch {
+    return false;
+  }
+});
+
+// A second run-play.sh on the prefix while the first one starts (held
+// before its address is known) waits for that address and tells it; one
+// started once the first serves tells it at once. Both leave the first
+// serving.
+
+test('a second run-play.sh on the prefix tells the first one\'s address, waiting for it while the first starts, and leaves it serving', async (t) => {
+  let letGo;
+  const s = startScript(t, { before: (prefix) => (letGo = holdServerLock(t, prefix)) });
+  assert.ok(await waitFor(() => s.isEnded() || held(`${s.prefix}.start.lock`), 120000) && !s.isEnded(), `the first run took no start lock:\n${s.output()}`);
+  const second = (name) => {
+    const outFile = path.join(s.base, name);
+    const out = fs.openSync(outFile, 'w');
+    const run = spawn('sh', ['scripts/run-play.sh', h.buildDir, s.prefix, s.site], { cwd: h.root, env: s.env, stdio: ['ignore', out, out] });
+    fs.closeSync(out);
+    const exited = new Promise((resolve) => run.on('exit', (code) => resolve(code ?? -1)));
+    return { exited, output: () => fs.readFileSync(outFile, 'utf8') };
+  };
+  const waiting = second('second.txt');
+  const waited = await waitFor(() => /waiting for its address/.test(waiting.output()), 60000);
+  letGo();
+  assert.ok(waited, `the second run did not wait for the first one's address:\n${waiting.output()}`);
   const port = await untilServing(s);
-  const outFile = path.join(s.base, 'second.txt');
-  const out = fs.openSync(outFile, 'w');
-  const second = spawnSync('sh', ['scripts/run-play.sh', h.buildDir, s.prefix, s.site], { cwd: h.root, env: s.env, stdio: ['ignore', out, out], timeout: 120000 });
-  fs.closeSync(out);
-  const said = fs.readFileSync(outFile, 'utf8');
-  assert.equal(second.status, 0, said);
-  assert.match(said, new RegExp(`^run: play\\.exe of another run already serves in .*: open http://127\\.0\\.0\\.1:${port}/ in any browser`, 'm'));
-  assert.equal((await h.httpGet(port, '/hello.txt')).body.toString(), 'hello', said);
+  const tells = (said) => new RegExp(`^run: play\\.exe of another run already serves in .*: open http://127\\.0\\.0\\.1:${port}/ in any browser`, 'm').test(said);
+  assert.equal(await h.within(waiting.exited, 120000), 0, waiting.output());
+  assert.ok(tells(waiting.output()), waiting.output());
+  const late = second('third.txt');
+  assert.equal(await h.within(late.exited, 120000), 0, late.output());
+  assert.ok(tells(late.output()) && !/waiting/.test(late.output()), late.output());
+  assert.equal((await h.httpGet(port, '/hello.txt')).body.toString(), 'hello');
   await hangUp(s);
+});
+
+// TERM or HUP to the group ends the command that the script waits for as
+// well: the shell does not tell of it. Here the script waits for its first
+// wine program, which waits for the lock the test holds; for the browser's
+// fetch, right after play.exe started; and, serving, for play.exe, which is
+// killed (as the out-of-memory killer does).
+test('run-play.sh adds no line of the shell when a signal ends what it waits for', async (t) => {
+  for (const signal of ['SIGTERM', 'SIGHUP']) {
+    let letGo;
+    const s = startScript(t, { before: (prefix) => (letGo = holdServerLock(t, prefix)) });
+    assert.ok(await waitFor(() => s.isEnded() || asksForServer(s.prefix), 120000) && !s.isEnded(), s.output());
+    process.kill(-s.script.pid, signal);
+    // Its clean-up takes the lock too.
+    letGo();
+    assert.ok(await h.within(s.exited, 60000), `${signal}: still running:\n${s.output()}`);
+    assert.doesNotMatch(s.output(), /^(Terminated|Hangup)$/m, signal);
+  }
+  const starting = startScript(t);
+  await waitFor(() => starting.isEnded() || /^run: play\.exe serves/m.test(starting.output()), 120000);
+  process.kill(-starting.script.pid, 'SIGTERM');
+  assert.ok(await h.within(starting.exited, 60000), `still running:\n${starting.output()}`);
+  assert.doesNotMatch(starting.output(), /^Terminated$/m);
+  const s = startScript(t);
+  await untilServing(s);
+  process.kill(h.processesWith([`WINEPREFIX=${s.prefix}`]).find((p) => p.name === 'play.exe').pid, 'SIGKILL');
+  assert.ok(await h.within(s.exited, 60000), `still running:\n${s.output()}`);
+  assert.match(s.output(), /^run: play\.exe ended$/m);
+  assert.doesNotMatch(s.output(), /^Killed$/m);
 });
 
 // On a display play.exe asks which browser to open unless it is told; the

@@ -138,6 +138,9 @@ test('wine-run --stop keeps a server that is still there and its folder, and end
 test('a server ends by itself after its last program, keeping its desktop until then', async (t) => {
   const prefix = makePrefix(t, { HINTORA_WINESERVER_IDLE: '10' });
   const folder = h.serverFolder(prefix);
+  // A program's entry whose process id now names another process (this
+  // one, started at another time) keeps nothing.
+  fs.writeFileSync(path.join(prefix, '.hintora-programs', `${process.pid}-1`), '');
   const running = () => h.processesWith([`WINEPREFIX=${prefix}`]);
   // Wine ends a desktop a second after its last program, and a program that
   // starts then can make no window.
@@ -150,6 +153,53 @@ test('a server ends by itself after its last program, keeping its desktop until 
   // A program that runs longer than the idle time keeps its server.
   const r = wineRun({ HINTORA_WINESERVER_IDLE: '2' }, prefix, 'cmd', '/c', 'ping -n 9 127.0.0.1 >nul & echo done');
   assert.match(r.stdout, /done/, `status ${r.status}: ${r.stderr}`);
+});
+
+// Whether the watcher of the prefix's server waits to open a FIFO.
+function watcherWaits(prefix) {
+  for (const pid of fs.readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
+    try {
+      const args = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      if (args.includes('--watch') && args.includes(prefix)) return /fifo|partner/.test(fs.readFileSync(`/proc/${pid}/wchan`, 'utf8'));
+    } catch {}
+  }
+  return false;
+}
+
+// The watcher decides under the lock that every start takes, so a program
+// that registers just before it has the lock keeps the server. The lock is
+// made a FIFO here, whose opening the watcher waits in right after its last
+// look found nothing; the program comes then (an entry of a process that has
+// ended: it ran since that look).
+test('a program that comes as the watcher takes the lock keeps its server', async (t) => {
+  const prefix = makePrefix(t, { HINTORA_WINESERVER_IDLE: '2' });
+  const [server] = serversOf(prefix);
+  const lock = `${prefix}.ns.lock`;
+  const entry = path.join(prefix, '.hintora-programs', `${process.pid}-1`);
+  const alive = () => serversOf(prefix).some((s) => s.pid === server.pid);
+  // Whether the server is alive once done() holds (a minute at most).
+  const until = async (done) => {
+    for (let i = 0; i < 600 && alive() && !done(); i++) await h.sleep(100);
+    return alive();
+  };
+  const open = () => fs.openSync(lock, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+  fs.rmSync(lock, { force: true });
+  assert.equal(spawnSync('mkfifo', [lock]).status, 0);
+  try {
+    assert.ok(await until(() => watcherWaits(prefix)), 'the server ended before its watcher took the lock');
+    fs.writeFileSync(entry, '');
+    fs.closeSync(open());
+    // It looks again under the lock, takes the entry away and waits for the
+    // lock once more after the idle time.
+    assert.ok(await until(() => !fs.existsSync(entry)), 'the watcher ended the server although a program came as it took the lock');
+    assert.ok(await until(() => watcherWaits(prefix)), 'the watcher ended the server after looking again');
+  } finally {
+    // Let through, it opens a plain file anew.
+    const reader = open();
+    fs.rmSync(lock);
+    fs.closeSync(reader);
+  }
+  assert.ok(!(await until(() => false)), 'the server did not end once idle');
 });
 
 test('a server of another sid root is named, with its root and what to do', (t) => {
