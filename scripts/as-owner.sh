@@ -4,7 +4,8 @@
 # be root's, and the owner's own runs would fail on it. Root's own checkout
 # (CI clones and runs as root) stays root's.
 #   others_checkout
-# Whether root runs here in a checkout that belongs to another user.
+# Whether root runs here in a checkout that belongs to another user (the real
+# user id: the one that setpriv gives up).
 #   as_owner LABEL COMMAND [ARGS...]
 # Replaces this shell with COMMAND run as the checkout's owner, saying so
 # after "LABEL: " unless LABEL is empty; returns at once for anyone else.
@@ -12,7 +13,7 @@
 # still reaches it.
 others_checkout() {
   owner=$(stat -c %u .)
-  [ "$(id -u)" -eq 0 ] && [ "$owner" -ne 0 ]
+  [ "$(id -ru)" -eq 0 ] && [ "$owner" -ne 0 ]
 }
 as_owner() {
   label=$1
