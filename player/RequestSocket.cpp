@@ -60,11 +60,11 @@ const size_t kBodyPiece = 64 * 1024;
 // connections the server holds open at 256 MB, well inside a 32-bit process.
 const size_t kSendChunk = 512 * 1024;
 // A turn of a connection that sends a large answer: at least a chunk, and
-// no more once it has taken this long while others wait. A new connection
+// no more once it has taken this long. A new connection
 // waits behind one turn before it is read and answered; every turn costs a
 // post and its message, round trips to the wine server of a tenth of a
 // millisecond or more under load.
-const LONGLONG kTurnMicroseconds = 500;
+const LONGLONG kTurnMicroseconds = 1000;
 
 LONGLONG Microseconds() {
     static const LONGLONG frequency = [] {
@@ -394,15 +394,10 @@ void CRequestSocket::SendSome() {
     // had its turn. With its turn over, it waits behind the other
     // connections' notifications and turns; should no turn be queued, it
     // goes on.
-    LONGLONG turnStart = Microseconds();
+    const LONGLONG turnStart = Microseconds();
     for (int chunk = 0;; ++chunk) {
-        if (chunk > 0 && Microseconds() - turnStart >= kTurnMicroseconds) {
-            // Alone, it goes on: asking costs a round trip, a turn two.
-            if (!OthersWait())
-                turnStart = Microseconds();
-            else if (WaitForTurn())
-                return;
-        }
+        if (chunk > 0 && Microseconds() - turnStart >= kTurnMicroseconds && WaitForTurn())
+            return;
         while (pending > 0) {
             int sent = Send(buffer.data(), pending);
             if (sent == SOCKET_ERROR) {
@@ -432,12 +427,6 @@ void CRequestSocket::SendSome() {
             return;
         }
     }
-}
-
-// Other connections wait for a turn, or messages for the thread (other
-// connections' notifications, the timer's) are queued.
-bool CRequestSocket::OthersWait() {
-    return g_turnQueued || !WaitingForTurn().empty() || HIWORD(GetQueueStatus(QS_ALLINPUT)) != 0;
 }
 
 // False when no turn could be queued. True may leave this connection

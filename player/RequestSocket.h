@@ -75,7 +75,6 @@ private:
     void FinishAnswer();
     bool AnswerHasLeft();
     void SendSome();
-    static bool OthersWait();
     bool WaitForTurn();
     static void QueueNextTurn();
     void SelectWriteNotifications();
