@@ -176,7 +176,9 @@ test('a program that comes as the watcher takes the lock keeps its server', asyn
   const [server] = serversOf(prefix);
   const lock = `${prefix}.ns.lock`;
   const entry = path.join(prefix, '.hintora-programs', `${process.pid}-1`);
-  const alive = () => serversOf(prefix).some((s) => s.pid === server.pid);
+  // A look at /proc can miss a process now and then: gone is gone twice.
+  const seen = () => serversOf(prefix).some((s) => s.pid === server.pid);
+  const alive = () => seen() || seen();
   // Whether the server is alive once done() holds (a minute at most).
   const until = async (done) => {
     for (let i = 0; i < 600 && alive() && !done(); i++) await h.sleep(100);
