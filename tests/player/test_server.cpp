@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <future>
@@ -222,21 +221,6 @@ public:
 private:
     ImportPatch patch;
 };
-
-// The server thread's sends as they are, counting those that would block:
-// the connection is full, and under wine the rest of an earlier send waits
-// in its queue.
-std::atomic<int> g_blockedSends{0};
-int WSAAPI CountingSend(SOCKET s, const char* data, int length, int flags) {
-    int sent = g_send(s, data, length, flags);
-    if (sent == SOCKET_ERROR && GetCurrentThreadId() == g_serverThread) {
-        const int error = WSAGetLastError();
-        if (error == WSAEWOULDBLOCK)
-            ++g_blockedSends;
-        WSASetLastError(error);
-    }
-    return sent;
-}
 
 // The server thread's sends over a connection that holds little, so that
 // under wine each one waits in the queue in part. After the second, which
@@ -684,34 +668,9 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     EXPECT_TRUE(r.body == huge);
     EXPECT_EQ(CRequestSocket::LiveCount(), 0u);
 
-    // A client that half-closes while the answer is under way, having read
-    // nothing: the connection is full, and under wine the rest of a send
-    // waits in its queue when the end of input arrives. The pause lets the
-    // server see that end before anything is read.
-    {
-        ServerSends counted(&CountingSend);
-        ASSERT_TRUE(counted.Active());
-        g_blockedSends = 0;
-        std::future<Reply> f = std::async(std::launch::async, [this] {
-            SocketHandle s = Connect(server->Port());
-            const std::string get = "GET /huge.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
-            if (!s || send(s.Get(), get.data(), static_cast<int>(get.size()), 0) <= 0)
-                return Reply();
-            for (int i = 0; i < 3000 && g_blockedSends == 0; ++i)
-                Sleep(10);
-            shutdown(s.Get(), SD_SEND);
-            Sleep(500);
-            return ReadReply(s.Get());
-        });
-        r = Pump(f, 60);
-    }
-    EXPECT_GT(g_blockedSends, 0) << "the connection never filled";
-    EXPECT_TRUE(r.ended);
-    EXPECT_EQ(r.body.size(), huge.size());
-    EXPECT_TRUE(r.body == huge);
-
-    // The same when the client half-closes while the answer's last send
-    // waits in part in wine's queue: an answer of two sends, over a
+    // A client that half-closes while the answer's last send waits in part
+    // in wine's queue gets it whole (one that half-closes mid-answer, having
+    // read nothing, is tried black-box): an answer of two sends, over a
     // connection that holds little, to a client that has read the first.
     const std::string two = Numbers(kFirstSend + 300000);
     WriteFileBytes(root + L"\\two.txt", two);
