@@ -423,7 +423,8 @@ done
 sleep 2 && touch "${out}/ready" && sleep 900`,
   });
   const template = path.join(path.dirname(h.prefix), '.wineprefix-template');
-  const extra = { HOME: base, TMPDIR: fresh(base), PATH: `${copy}/tools:${process.env.PATH}`, HINTORA_WINEPREFIX_TEMPLATE: template };
+  // The stand-ins' tree, whichever the caller's run tests.
+  const extra = { HOME: base, TMPDIR: fresh(base), PATH: `${copy}/tools:${process.env.PATH}`, HINTORA_WINEPREFIX_TEMPLATE: template, HINTORA_TEST_BITS: '32' };
   for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129], ['SIGKILL']]) {
     for (const f of ['prefixes', 'ready']) fs.rmSync(path.join(out, f), { force: true });
     // A server of the tree that started before the run goes too.
