@@ -137,6 +137,24 @@ bool CAsyncSocket::PostWriteNotification() {
                                   WSAMAKESELECTREPLY(FD_WRITE, 0));
 }
 
+bool CAsyncSocket::OtherMessagesWait() {
+    // The queue's state costs no round trip; a look at its first message
+    // does, and so only while something waits. A message sent from another
+    // thread would be handled by the look: it waits for the message loop.
+    for (;;) {
+        const DWORD waiting = HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE));
+        if (!waiting)
+            return false;
+        HWND window = NotifyWindow();
+        MSG m;
+        if ((waiting & QS_SENDMESSAGE) || !window ||
+            !PeekMessageW(&m, window, WM_SOCKET_NOTIFY, WM_SOCKET_NOTIFY, PM_NOREMOVE | PM_NOYIELD) ||
+            static_cast<SOCKET>(m.wParam) != m_socket.Get() || WSAGETSELECTEVENT(m.lParam) != FD_WRITE ||
+            !PeekMessageW(&m, window, WM_SOCKET_NOTIFY, WM_SOCKET_NOTIFY, PM_REMOVE | PM_NOYIELD))
+            return true;
+    }
+}
+
 int CAsyncSocket::Receive(void* buffer, int length) {
     return recv(m_socket.Get(), static_cast<char*>(buffer), length, 0);
 }

@@ -41,6 +41,10 @@ public:
     // Queues a write notification for this socket behind those already
     // queued, as if there were room again.
     bool PostWriteNotification();
+    // Whether a message waits for this thread, a write notification of this
+    // socket aside: such a notification is dropped, since the socket is
+    // sending, and another comes should a send not fit.
+    bool OtherMessagesWait();
     int Receive(void* buffer, int length);
     int Send(const void* buffer, int length);
     bool ShutDown(int how);

@@ -39,7 +39,7 @@ UINT_PTR g_timer = 0;
 // When the connections were last checked for their time-outs. Windows
 // gives the timer's message only while no other message waits, which turns
 // may never let happen: a connection that waits for a turn checks them when
-// due.
+// due, and one that sends alone ends its turn then.
 ULONGLONG g_lastCheck = 0;
 DWORD g_idleTimeoutMs = 60000;
 DWORD g_lingerTimeoutMs = 5000;
@@ -59,12 +59,14 @@ const size_t kBodyPiece = 64 * 1024;
 // it, 1 MB no more than 512 KB), and keeps the buffers of the most
 // connections the server holds open at 256 MB, well inside a 32-bit process.
 const size_t kSendChunk = 512 * 1024;
-// A turn of a connection that sends a large answer: at least a chunk, and
-// no more once it has taken this long. A new connection
-// waits behind one turn before it is read and answered; every turn costs a
-// post and its message, round trips to the wine server of a tenth of a
-// millisecond or more under load.
+// A turn of a connection that sends a large answer while others wait for
+// theirs: at least a chunk, and no more once it has taken this long. A new
+// connection waits behind one turn before it is read and answered; every
+// turn costs a post and its message, round trips to the wine server of a
+// tenth of a millisecond or more under load.
 const LONGLONG kTurnMicroseconds = 1000;
+// How often the connections are checked for their time-outs.
+const ULONGLONG kCheckMs = 1000;
 
 LONGLONG Microseconds() {
     static const LONGLONG frequency = [] {
@@ -144,7 +146,7 @@ CRequestSocket::CRequestSocket(const ServedSite& site)
     LiveSockets().insert(this);
     // One timer watches every connection and stays for the program's life.
     if (!g_timer)
-        g_timer = SetTimer(nullptr, 0, 1000, TimerProc);
+        g_timer = SetTimer(nullptr, 0, static_cast<UINT>(kCheckMs), TimerProc);
 }
 
 CRequestSocket::~CRequestSocket() {
@@ -396,7 +398,7 @@ void CRequestSocket::SendSome() {
     // goes on.
     const LONGLONG turnStart = Microseconds();
     for (int chunk = 0;; ++chunk) {
-        if (chunk > 0 && Microseconds() - turnStart >= kTurnMicroseconds && WaitForTurn())
+        if (chunk > 0 && TurnIsOver(turnStart) && WaitForTurn())
             return;
         while (pending > 0) {
             int sent = Send(buffer.data(), pending);
@@ -429,6 +431,17 @@ void CRequestSocket::SendSome() {
     }
 }
 
+// Among other large answers, a turn lasts kTurnMicroseconds. Alone, an
+// answer sends on until anything else waits (a new connection, a request,
+// a close) or the time-out check is due: a turn given up for nothing costs
+// about as much as sending a chunk, and a newcomer waits one chunk, not a
+// turn.
+bool CRequestSocket::TurnIsOver(LONGLONG turnStart) {
+    if (g_turnQueued)
+        return Microseconds() - turnStart >= kTurnMicroseconds;
+    return GetTickCount64() - g_lastCheck >= kCheckMs || OtherMessagesWait();
+}
+
 // False when no turn could be queued. True may leave this connection
 // closed: it checks the time-outs of all of them when due.
 bool CRequestSocket::WaitForTurn() {
@@ -441,7 +454,7 @@ bool CRequestSocket::WaitForTurn() {
         m_waitingForTurn = false;
         return false;
     }
-    if (GetTickCount64() - g_lastCheck >= 1000)
+    if (GetTickCount64() - g_lastCheck >= kCheckMs)
         TimerProc(nullptr, 0, 0, 0);
     return true;
 }

@@ -75,6 +75,7 @@ private:
     void FinishAnswer();
     bool AnswerHasLeft();
     void SendSome();
+    bool TurnIsOver(LONGLONG turnStart);
     bool WaitForTurn();
     static void QueueNextTurn();
     void SelectWriteNotifications();

@@ -6,7 +6,7 @@
 //    allows a file server;
 //  - python3 -m http.server on the same files;
 //  - the 64-bit play.exe and the 64-bit reference, in the same prefix too.
-// A 50 MB download (curl, MB/s) and a 10 KB file at concurrency 8 with one
+// 50 MB downloads (curl, MB/s, five per round) and a 10 KB file at concurrency 8 with one
 // request per connection (a raw-socket client in child processes,
 // requests/s). Rounds are interleaved, the table shows medians and the
 // ratios play/reference (50 MB) and play/python (10 KB) of each build. Then,
@@ -147,13 +147,20 @@ async function requestsPerSecond(port, processes = 1) {
 const MIX_MS = 20000;
 const BIG = 3 * 1024 * 1024;
 
-// One 50 MB download by curl; MB/s from curl's own transfer time.
+// DOWNLOADS 50 MB downloads by curl, one after another; MB/s over their
+// summed transfer times (curl's own). One download lasts 15 to 25 ms under
+// wine, too short a span to be read alone on a noisy machine.
+const DOWNLOADS = 5;
 function megabytesPerSecond(port) {
-  const out = execFileSync('curl', ['-s', '-o', '/dev/null', '-w', '%{http_code} %{size_download} %{time_total}',
-    `http://127.0.0.1:${port}/large.bin`], { encoding: 'utf8' });
-  const [code, size, time] = out.trim().split(' ');
-  if (code !== '200' || Number(size) !== LARGE) throw new Error(`50 MB download from port ${port}: ${out}`);
-  return Number(size) / (1024 * 1024) / Number(time);
+  let seconds = 0;
+  for (let i = 0; i < DOWNLOADS; i++) {
+    const out = execFileSync('curl', ['-s', '-o', '/dev/null', '-w', '%{http_code} %{size_download} %{time_total}',
+      `http://127.0.0.1:${port}/large.bin`], { encoding: 'utf8' });
+    const [code, size, time] = out.trim().split(' ');
+    if (code !== '200' || Number(size) !== LARGE) throw new Error(`50 MB download from port ${port}: ${out}`);
+    seconds += Number(time);
+  }
+  return (DOWNLOADS * LARGE) / (1024 * 1024) / seconds;
 }
 
 // --- small answers behind large ones -----------------------------------
@@ -468,7 +475,7 @@ async function main() {
     console.log(!can32 ? `${probe.stdout.trim().replace(/^no: /, '')}: measured the x86_64 builds only (play.exe, reference).`
       : option('--play') ? `Measured ${playExe} as the 32-bit play.exe, and the x86_64 build of this tree.`
         : 'Measured the shipped 32-bit play.exe and the x86_64 build of the same sources.');
-    console.log(`${rounds} interleaved rounds; medians. 50 MB: one curl download per round.`);
+    console.log(`${rounds} interleaved rounds; medians. 50 MB: ${DOWNLOADS} curl downloads per round.`);
     console.log(`10 KB: concurrency ${CONCURRENCY}, one request per connection, ${seconds} s per run.`);
     console.log('All Windows programs in one WoW64 wine prefix; python3 runs natively and serves as the');
     console.log('10 KB yardstick of both builds.');

@@ -717,8 +717,10 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
 
     // A small request made while large answers go out, to readers that keep
     // up with them, is answered long before their end; each of them arrives
-    // whole, also when another of them is cut short by its client.
-    {
+    // whole, also when another of them is cut short by its client. A large
+    // answer alone gives way to the newcomer as well.
+    for (bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "one large answer" : "three large answers, one cut short");
         ServerSends sends(&NeverBlockingSend);
         ASSERT_TRUE(sends.Active());
         g_largeAnswer = INVALID_SOCKET;
@@ -736,35 +738,44 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
             return started && !cut ? ReadReply(s.Get(), 0, first) : Reply();
         };
         std::future<Reply> large = std::async(std::launch::async, reader, &begun, false);
-        std::future<Reply> others[] = {std::async(std::launch::async, reader, nullptr, false),
-                                       std::async(std::launch::async, reader, nullptr, true)};
+        std::vector<std::future<Reply>> others;
+        if (!alone) {
+            others.push_back(std::async(std::launch::async, reader, nullptr, false));
+            others.push_back(std::async(std::launch::async, reader, nullptr, true));
+        }
         std::future<Reply> small = std::async(std::launch::async, [this, answering] {
             answering.wait();
             return Talk(server->Port(), "GET /hello.txt HTTP/1.1\r\n" + HostLine() + "\r\n");
         });
         Reply smallReply = Pump(small, 60);
         Reply largeReply = Pump(large, 60);
-        Reply otherReply = Pump(others[0], 60);
-        Pump(others[1], 60);
+        std::vector<Reply> otherReplies;
+        for (auto& other : others)
+            otherReplies.push_back(Pump(other, 60));
         EXPECT_EQ(smallReply.body, "hello world");
         EXPECT_TRUE(largeReply.body == huge);
-        EXPECT_TRUE(otherReply.body == huge);
+        if (!alone)
+            EXPECT_TRUE(otherReplies[0].body == huge);  // the second is cut short
         EXPECT_GE(g_largeSentWhenOtherServed, 0);
         EXPECT_LT(g_largeSentWhenOtherServed, static_cast<long long>(huge.size()) / 2)
             << "the small answer waited for most of the large one";
     }
 
-    // A turn that cannot be queued goes on: the answer still arrives whole.
+    // A turn that cannot be queued goes on: two answers that take turns
+    // still arrive whole.
     {
         ImportPatch posts("PostMessageW", reinterpret_cast<void*>(&FailingWritePost));
         ASSERT_TRUE(posts.Active());
         g_post = posts.Original<PostFunction>();
         g_serverThread = GetCurrentThreadId();
         g_failedPosts = 0;
+        std::future<Reply> second = std::async(std::launch::async, Talk, server->Port(), get, Close::Keep, "127.0.0.1");
         Reply r = Get(get);
+        Reply r2 = Pump(second, 60);
         g_serverThread = 0;
         EXPECT_GT(g_failedPosts, 0);
         EXPECT_TRUE(r.body == huge);
+        EXPECT_TRUE(r2.body == huge);
     }
 
     // What a client sends during a large answer is read and dropped, and its
