@@ -6,19 +6,19 @@
 //    allows a file server;
 //  - python3 -m http.server on the same files;
 //  - the 64-bit play.exe and the 64-bit reference, in the same prefix too.
-// 50 MB downloads (curl, MB/s, five per round) and a 10 KB file at concurrency 8 with one
-// request per connection (a raw-socket client in child processes,
-// requests/s). Rounds are interleaved, the table shows medians and the
-// ratios play/reference (50 MB) and play/python (10 KB) of each build. Then,
-// for each play.exe, the connections closed without an answer while readers
-// that close after 64 KB of a 3 MB file and readers of all of it take fresh
-// connections with every CPU busy (there should be none). Last, how long
-// a 64 KB GET on a fresh connection waits while 0, 1 or 8 readers pull a
-// 200 MB file, for each play.exe and python3 (and beside 8 readers, how long
-// a configuration save waits), in rounds of their own. Not a
-// test; builds build/win32 and build/win64 when a program is missing. Where
-// the kernel runs no 32-bit code, only the 64-bit builds are measured, and
-// the output says so.
+// 50 MB downloads (curl, MB/s, five per round) and a 10 KB file at
+// concurrency 8 with one request per connection (a raw-socket client in
+// child processes, requests/s). Rounds are interleaved, the table shows
+// medians and the ratios play/reference (50 MB) and play/python (10 KB) of
+// each build. Then, for each play.exe, the connections closed without an
+// answer while readers that close after 64 KB of a 3 MB file and readers of
+// all of it take fresh connections with every CPU busy (there should be
+// none). Last, how long a 64 KB GET on a fresh connection waits while 0, 1
+// or 8 readers pull a 200 MB file, for each play.exe and python3 (and beside
+// 8 readers, how long a configuration save waits), in rounds of their own.
+// Not a test; builds build/win32 and build/win64 when a program is missing.
+// Where the kernel runs no 32-bit code, only the 64-bit builds are measured,
+// and the output says so.
 //   node scripts/bench-play.js [rounds] [seconds-per-10KB-run] [--play PATH] [--against PATH]
 //                              [--latency-rounds N]
 // --play measures another 32-bit build of play.exe; --against runs a second
