@@ -141,8 +141,10 @@ bool CAsyncSocket::OtherMessagesWait() {
     // The queue's state costs no round trip; a look at its first message
     // does, and so only while something waits. A message sent from another
     // thread would be handled by the look: it waits for the message loop.
+    // Windows clears QS_POSTMESSAGE on a look with a filter even while other
+    // messages wait; QS_ALLPOSTMESSAGE stays until the loop takes them.
     for (;;) {
-        const DWORD waiting = HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE));
+        const DWORD waiting = HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_ALLPOSTMESSAGE | QS_SENDMESSAGE));
         if (!waiting)
             return false;
         HWND window = NotifyWindow();
