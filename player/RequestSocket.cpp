@@ -68,6 +68,10 @@ const LONGLONG kTurnMicroseconds = 1000;
 // How often the connections are checked for their time-outs.
 const ULONGLONG kCheckMs = 1000;
 
+bool CheckIsDue() {
+    return GetTickCount64() - g_lastCheck >= kCheckMs;
+}
+
 LONGLONG Microseconds() {
     static const LONGLONG frequency = [] {
         LARGE_INTEGER f;
@@ -439,7 +443,7 @@ void CRequestSocket::SendSome() {
 bool CRequestSocket::TurnIsOver(LONGLONG turnStart) {
     if (g_turnQueued)
         return Microseconds() - turnStart >= kTurnMicroseconds;
-    return GetTickCount64() - g_lastCheck >= kCheckMs || OtherMessagesWait();
+    return CheckIsDue() || OtherMessagesWait();
 }
 
 // False when no turn could be queued. True may leave this connection
@@ -454,7 +458,7 @@ bool CRequestSocket::WaitForTurn() {
         m_waitingForTurn = false;
         return false;
     }
-    if (GetTickCount64() - g_lastCheck >= kCheckMs)
+    if (CheckIsDue())
         TimerProc(nullptr, 0, 0, 0);
     return true;
 }

@@ -156,6 +156,20 @@ Reply ReadReply(SOCKET s, DWORD pauseMs = 0, const std::string& readBefore = std
     return reply;
 }
 
+// A new connection that has sent `request` and read the first `bytes` of
+// the answer into `first` (fewer where the answer ended sooner).
+SocketHandle StartReading(UINT port, const std::string& request, int bytes, std::string& first, int receiveBuffer = 0) {
+    SocketHandle s = Connect(port, "127.0.0.1", receiveBuffer);
+    first.assign(bytes, '\0');
+    int have = 0;
+    if (s && send(s.Get(), request.data(), static_cast<int>(request.size()), 0) > 0)
+        for (int n; have < bytes && (n = recv(s.Get(), &first[have], bytes - have, 0)) > 0;)
+            have += n;
+    first.resize(have);
+    return s;
+}
+
+
 // Blocking client on its own thread: connects, sends, reads the answer.
 Reply Talk(UINT port, std::string request, Close how = Close::Keep, const char* address = "127.0.0.1") {
     SocketHandle s = Connect(port, address);
@@ -207,15 +221,18 @@ int WSAAPI ShortSend(SOCKET s, const char* data, int length, int flags) {
     }
 }
 
-// The server thread's sends go through `hook` while this lives.
-class ServerSends {
+// The imported `function` goes through `hook` while this lives, which acts
+// on the server thread's calls (this thread's) alone; `original` reaches the
+// real one.
+class ServerHook {
 public:
-    explicit ServerSends(int(WSAAPI* hook)(SOCKET, const char*, int, int))
-        : patch("send", reinterpret_cast<void*>(hook)) {
-        g_send = patch.Original<SendFunction>();
+    template <typename Function>
+    ServerHook(const char* function, Function hook, Function* original)
+        : patch(function, reinterpret_cast<void*>(hook)) {
+        *original = patch.Original<Function>();
         g_serverThread = GetCurrentThreadId();
     }
-    ~ServerSends() { g_serverThread = 0; }
+    ~ServerHook() { g_serverThread = 0; }
     bool Active() const { return patch.Active(); }
 
 private:
@@ -648,7 +665,7 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     WriteFileBytes(root + L"\\huge.txt", huge);
     Reply bigPiecemeal, hugePiecemeal;
     {
-        ServerSends shortSends(&ShortSend);
+        ServerHook shortSends("send", &ShortSend, &g_send);
         ASSERT_TRUE(shortSends.Active());
         bigPiecemeal = GetUrl("/big.txt");
         hugePiecemeal = GetUrl("/huge.txt");
@@ -675,7 +692,7 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
     const std::string two = Numbers(kFirstSend + 300000);
     WriteFileBytes(root + L"\\two.txt", two);
     {
-        ServerSends gated(&GatedSecondSend);
+        ServerHook gated("send", &GatedSecondSend, &g_send);
         ASSERT_TRUE(gated.Active());
         g_shrunk.clear();
         g_sentOn.clear();
@@ -684,17 +701,9 @@ TEST_F(ServerTest, LargeFilesArriveWholeAndInOrder) {
         g_secondSent = secondSent.Get();
         g_halfClosed = halfClosed.Get();
         std::future<Reply> f = std::async(std::launch::async, [this] {
-            SocketHandle s = Connect(server->Port(), "127.0.0.1", 4096);
-            const std::string get = "GET /two.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
-            std::string first(kFirstSend, '\0');
-            int have = 0;
-            bool asked = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0;
-            for (int n = 0; asked && have < kFirstSend; have += n) {
-                n = recv(s.Get(), &first[have], kFirstSend - have, 0);
-                asked = n > 0;
-                n = std::max(n, 0);
-            }
-            first.resize(have > 0 ? have : 0);
+            std::string first;
+            SocketHandle s = StartReading(server->Port(), "GET /two.txt HTTP/1.1\r\n" + HostLine() + "\r\n",
+                                          kFirstSend, first, 4096);
             WaitForSingleObject(g_secondSent, 20000);
             shutdown(s.Get(), SD_SEND);
             SetEvent(g_halfClosed);
@@ -721,7 +730,7 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     // answer alone gives way to the newcomer as well.
     for (bool alone : {false, true}) {
         SCOPED_TRACE(alone ? "one large answer" : "three large answers, one cut short");
-        ServerSends sends(&NeverBlockingSend);
+        ServerHook sends("send", &NeverBlockingSend, &g_send);
         ASSERT_TRUE(sends.Active());
         g_largeAnswer = INVALID_SOCKET;
         g_largeSent = 0;
@@ -729,10 +738,9 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
         std::promise<void> begun;
         std::shared_future<void> answering = begun.get_future().share();
         auto reader = [this, get](std::promise<void>* begun, bool cut) {
-            SocketHandle s = Connect(server->Port());
-            std::string first(1, '\0');
-            const bool started = s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0 &&
-                                 recv(s.Get(), &first[0], 1, 0) == 1;
+            std::string first;
+            SocketHandle s = StartReading(server->Port(), get, 1, first);
+            const bool started = !first.empty();
             if (begun)
                 begun->set_value();
             return started && !cut ? ReadReply(s.Get(), 0, first) : Reply();
@@ -764,15 +772,12 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     // A turn that cannot be queued goes on: two answers that take turns
     // still arrive whole.
     {
-        ImportPatch posts("PostMessageW", reinterpret_cast<void*>(&FailingWritePost));
+        ServerHook posts("PostMessageW", &FailingWritePost, &g_post);
         ASSERT_TRUE(posts.Active());
-        g_post = posts.Original<PostFunction>();
-        g_serverThread = GetCurrentThreadId();
         g_failedPosts = 0;
         std::future<Reply> second = std::async(std::launch::async, Talk, server->Port(), get, Close::Keep, "127.0.0.1");
         Reply r = Get(get);
         Reply r2 = Pump(second, 60);
-        g_serverThread = 0;
         EXPECT_GT(g_failedPosts, 0);
         EXPECT_TRUE(r.body == huge);
         EXPECT_TRUE(r2.body == huge);
@@ -783,12 +788,10 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     // the linger time.
     CRequestSocket::SetTimeouts(60000, 60000);
     std::future<Reply> chatty = std::async(std::launch::async, [this, get] {
-        SocketHandle s = Connect(server->Port());
-        std::string first(65536, '\0');
-        if (!s || send(s.Get(), get.data(), static_cast<int>(get.size()), 0) <= 0)
+        std::string first;
+        SocketHandle s = StartReading(server->Port(), get, 65536, first);
+        if (first.empty())
             return Reply();
-        int n = recv(s.Get(), &first[0], static_cast<int>(first.size()), 0);
-        first.resize(n > 0 ? n : 0);
         const std::string extra(5000, 'x');
         send(s.Get(), extra.data(), static_cast<int>(extra.size()), 0);
         return ReadReply(s.Get(), 0, first);
@@ -1108,13 +1111,9 @@ TEST_F(ServerTest, NotificationsLeftFromAnEarlierConnectionDoNotEndALaterOne) {
         std::shared_future<void> readOn = go.get_future().share();
         std::future<void> reading = started.get_future();
         std::future<Reply> f = std::async(std::launch::async, [this, port, readOn, &started] {
-            SocketHandle s = Connect(port, "127.0.0.1", 4096);
-            std::string first(16384, '\0');
+            std::string first;
             const std::string get = "GET /big.txt HTTP/1.1\r\n" + HostLine() + "\r\n";
-            int n = 0;
-            if (s && send(s.Get(), get.data(), static_cast<int>(get.size()), 0) > 0)
-                n = recv(s.Get(), &first[0], static_cast<int>(first.size()), MSG_WAITALL);
-            first.resize(n > 0 ? n : 0);
+            SocketHandle s = StartReading(port, get, 16384, first, 4096);
             started.set_value();
             if (readOn.wait_for(std::chrono::seconds(20)) != std::future_status::ready)
                 return Reply();
