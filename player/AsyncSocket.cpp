@@ -169,6 +169,12 @@ bool CAsyncSocket::ShutDown(int how) {
     return shutdown(m_socket.Get(), how) != SOCKET_ERROR;
 }
 
+bool CAsyncSocket::ResetOnClose() {
+    LINGER none = {1, 0};
+    return setsockopt(m_socket.Get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&none), sizeof(none)) !=
+           SOCKET_ERROR;
+}
+
 static bool AddressOf(const sockaddr_in& addr, std::wstring& address, UINT& port) {
     wchar_t text[INET_ADDRSTRLEN] = L"";
     if (!InetNtopW(AF_INET, const_cast<in_addr*>(&addr.sin_addr), text, INET_ADDRSTRLEN))

@@ -48,6 +48,9 @@ public:
     int Receive(void* buffer, int length);
     int Send(const void* buffer, int length);
     bool ShutDown(int how);
+    // The close that follows resets the connection and drops whatever the
+    // system still holds to send on it (a linger time of 0).
+    bool ResetOnClose();
     bool GetSockName(std::wstring& address, UINT& port);
     bool GetPeerName(std::wstring& address, UINT& port);
     void Close();

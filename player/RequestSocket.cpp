@@ -144,6 +144,7 @@ CRequestSocket::CRequestSocket(const ServedSite& site)
       m_readPassedOver(false),
       m_writeSelected(false),
       m_waitingForTurn(false),
+      m_cut(false),
       m_lastActivity(GetTickCount64()),
       m_opened(m_lastActivity),
       m_fileSize(0) {
@@ -155,14 +156,7 @@ CRequestSocket::CRequestSocket(const ServedSite& site)
 
 CRequestSocket::~CRequestSocket() {
     LiveSockets().erase(this);
-    if (m_waitingForTurn) {
-        auto& waiting = WaitingForTurn();
-        waiting.erase(std::find(waiting.begin(), waiting.end(), this));
-    }
-    if (g_turnQueued == this) {
-        g_turnQueued = nullptr;
-        QueueNextTurn();
-    }
+    LeaveTurns();
     CloseFile();
     if (request) {
         request->finished = 1;
@@ -201,6 +195,10 @@ void CALLBACK CRequestSocket::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
     for (CRequestSocket* s : snapshot) {
         if (!LiveSockets().count(s))
             continue;
+        if (s->m_cut) {
+            s->CutShort();
+            continue;
+        }
         DWORD limit = s->m_draining ? g_lingerTimeoutMs : g_idleTimeoutMs;
         bool late = false;
         if (!s->m_answered) {
@@ -209,8 +207,10 @@ void CALLBACK CRequestSocket::TimerProc(HWND, UINT, UINT_PTR, DWORD) {
         }
         if (now - s->m_lastActivity < limit && !late)
             continue;
-        if (s->m_answered)
+        if (s->m_draining)
             s->CloseNow(true);
+        else if (s->m_answered)
+            s->CutShort();
         else
             s->AnswerTimeout();
     }
@@ -251,6 +251,10 @@ void CRequestSocket::Accepted() {
 }
 
 void CRequestSocket::OnReceive(int) {
+    if (m_cut) {
+        CutShort();
+        return;
+    }
     if (m_draining) {
         DrainInput();
         return;
@@ -316,6 +320,10 @@ void CRequestSocket::HeadRead() {
 // with that connection's error. Only the end of input that this socket
 // shows itself ends the connection.
 void CRequestSocket::OnClose(int) {
+    if (m_cut) {
+        CutShort();
+        return;
+    }
     if (m_draining) {
         DrainInput();
         return;
@@ -380,6 +388,10 @@ void CRequestSocket::DrainInput() {
 // --- sending ----------------------------------------------------------------
 
 void CRequestSocket::OnSend(int) {
+    if (m_cut) {
+        CutShort();
+        return;
+    }
     if (!m_answered || m_draining)
         return;
     // A connection waiting for its turn sends only when the turn is its own.
@@ -463,6 +475,19 @@ bool CRequestSocket::WaitForTurn() {
     return true;
 }
 
+// Out of the queue of turns; a turn queued for it passes to the next.
+void CRequestSocket::LeaveTurns() {
+    if (m_waitingForTurn) {
+        auto& waiting = WaitingForTurn();
+        waiting.erase(std::find(waiting.begin(), waiting.end(), this));
+        m_waitingForTurn = false;
+    }
+    if (g_turnQueued == this) {
+        g_turnQueued = nullptr;
+        QueueNextTurn();
+    }
+}
+
 void CRequestSocket::QueueNextTurn() {
     auto& waiting = WaitingForTurn();
     if (!g_turnQueued && !waiting.empty() && waiting.front()->PostWriteNotification())
@@ -478,17 +503,49 @@ void CRequestSocket::SelectWriteNotifications() {
         m_writeSelected = AsyncSelect(kSendingEvents);
 }
 
-// True once nothing of the answer waits to be sent but in the system's
-// buffers. A send of nothing would block while wine still queues some of it;
-// the write notification then comes once that has left. Windows takes such a
-// send at once.
-bool CRequestSocket::AnswerHasLeft() {
+// Whether part of the answer still waits in a queue of the system's own,
+// beyond its buffers. A send of nothing would block while wine still queues
+// the rest of a send that did not fit; the write notification then comes
+// once that has left. Windows takes such a send at once.
+CRequestSocket::Unsent CRequestSocket::SystemQueue() {
     static const char kNothing = 0;
     if (Send(&kNothing, 0) != SOCKET_ERROR)
-        return true;
-    if (WSAGetLastError() != WSAEWOULDBLOCK)
+        return Unsent::None;
+    return WSAGetLastError() == WSAEWOULDBLOCK ? Unsent::Queued : Unsent::Failed;
+}
+
+// True once nothing of the answer waits to be sent but in the system's
+// buffers; a connection that failed ends.
+bool CRequestSocket::AnswerHasLeft() {
+    const Unsent unsent = SystemQueue();
+    if (unsent == Unsent::Failed)
         CloseNow(true);
-    return false;
+    return unsent == Unsent::None;
+}
+
+// An answer that made no progress for the idle time is cut short with a
+// reset, so that the client can tell it did not get all of it and the
+// system drops what it still holds for it. A graceful close would go on
+// sending that in the background, for as long as the client keeps the
+// connection without reading. Under wine a queue of its own holds the rest
+// of a send that did not fit, which neither the close nor the linger time
+// nor cancelling the socket's I/O drops: the close is put off until the
+// client reads or ends the connection, and until then the connection counts
+// against the cap. Wine drops that queue when it sees the client's end,
+// which it looks for only while read or close notifications are selected.
+void CRequestSocket::CutShort() {
+    if (!m_cut) {
+        m_cut = true;
+        LeaveTurns();
+        CloseFile();
+        std::vector<unsigned char>().swap(buffer);
+        pending = 0;
+        ResetOnClose();
+        AsyncSelect(kEvents | FD_WRITE);
+    }
+    InputEnded();  // what the client sends is dropped, which re-arms its notifications
+    if (SystemQueue() != Unsent::Queued)
+        CloseNow(false);
 }
 
 void CRequestSocket::FinishAnswer() {

@@ -73,7 +73,11 @@ private:
     void Complete();
     void HeadRead();
     void FinishAnswer();
+    enum class Unsent { None, Queued, Failed };
+    Unsent SystemQueue();
     bool AnswerHasLeft();
+    void CutShort();
+    void LeaveTurns();
     void SendSome();
     bool TurnIsOver(LONGLONG turnStart);
     bool WaitForTurn();
@@ -124,6 +128,7 @@ private:
     bool m_readPassedOver;  // a read notification came while answering
     bool m_writeSelected;   // write notifications alone are selected
     bool m_waitingForTurn;  // its turn was over; it waits for another
+    bool m_cut;             // reset for idleness; waits for the system to let go
     ULONGLONG m_lastActivity;
     ULONGLONG m_opened;
     int64_t m_fileSize;   // of the open file, as its headers give it

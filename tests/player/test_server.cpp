@@ -94,6 +94,7 @@ void RemoveTree(const std::wstring& path) {
 struct Reply {
     bool connected = false;
     bool ended = false;  // the server closed; not a receive error or time-out
+    bool reset = false;  // the server reset the connection
     std::string bytes;
     std::string status;
     std::string head;
@@ -142,6 +143,7 @@ Reply ReadReply(SOCKET s, DWORD pauseMs = 0, const std::string& readBefore = std
     for (;;) {
         int n = recv(s, chunk.data(), static_cast<int>(chunk.size()), 0);
         reply.ended = n == 0;
+        reply.reset = n == SOCKET_ERROR && WSAGetLastError() == WSAECONNRESET;
         if (n <= 0)
             break;
         reply.bytes.append(chunk.data(), n);
@@ -285,6 +287,16 @@ int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) 
         }
         Sleep(1);
     }
+}
+
+// Says when the server thread asks that a connection be reset on its close.
+typedef int(WSAAPI* SetSockOptFunction)(SOCKET, int, int, const char*, int);
+SetSockOptFunction g_setsockopt = nullptr;
+HANDLE g_resetAsked = nullptr;
+int WSAAPI NotingReset(SOCKET s, int level, int name, const char* value, int length) {
+    if (GetCurrentThreadId() == g_serverThread && level == SOL_SOCKET && name == SO_LINGER)
+        SetEvent(g_resetAsked);
+    return g_setsockopt(s, level, name, value, length);
 }
 
 // Posts of the server thread's own write notifications fail.
@@ -963,6 +975,37 @@ TEST_F(ServerTest, IdleConnectionsAreClosed) {
     EXPECT_EQ(r.body.size(), big.size());
     EXPECT_TRUE(r.body == big);
     EXPECT_GT(waited, std::chrono::milliseconds(1500)) << "the answer did not outlast the deadline";
+
+    // An answer whose client stops reading is cut short once idle, with a
+    // reset, so that the client can tell. Under wine part of it still waits
+    // in wine's own queue, which keeps the connection open until the client
+    // reads on: it counts against the cap until then, and goes at once then.
+    ASSERT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
+    CRequestSocket::SetTimeouts(1000, 500);
+    {
+        ServerHook resets("setsockopt", &NotingReset, &g_setsockopt);
+        ASSERT_TRUE(resets.Active());
+        KernelHandle resetAsked(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        KernelHandle counted(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        g_resetAsked = resetAsked.Get();
+        std::future<Reply> stalled = std::async(std::launch::async, [this, &counted] {
+            std::string first;
+            SocketHandle s = StartReading(server->Port(), "GET /slow.txt HTTP/1.1\r\n" + HostLine() + "\r\n", 1,
+                                          first, 4096);
+            WaitForSingleObject(counted.Get(), 30000);
+            return ReadReply(s.Get(), 0, first);
+        });
+        const bool cut = PumpUntil([&] { return WaitForSingleObject(resetAsked.Get(), 0) == WAIT_OBJECT_0; });
+        EXPECT_TRUE(cut);
+        EXPECT_EQ(CRequestSocket::LiveCount(), 1u) << "a connection still open is no longer counted";
+        SetEvent(counted.Get());
+        r = Pump(stalled);
+    }
+    EXPECT_TRUE(r.reset);
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(r.status, "HTTP/1.1 200 OK");
+    EXPECT_LT(r.body.size(), big.size());
+    EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }, 20));
 
     CRequestSocket::SetTimeouts(60000, 5000);
     EXPECT_EQ(GetUrl("/hello.txt").body, "hello world");
