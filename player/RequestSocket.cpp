@@ -252,7 +252,7 @@ void CRequestSocket::Accepted() {
 
 void CRequestSocket::OnReceive(int) {
     if (m_cut) {
-        CutShort();
+        CutShort(true);
         return;
     }
     if (m_draining) {
@@ -321,7 +321,7 @@ void CRequestSocket::HeadRead() {
 // shows itself ends the connection.
 void CRequestSocket::OnClose(int) {
     if (m_cut) {
-        CutShort();
+        CutShort(true);
         return;
     }
     if (m_draining) {
@@ -533,7 +533,7 @@ bool CRequestSocket::AnswerHasLeft() {
 // client reads or ends the connection, and until then the connection counts
 // against the cap. Wine drops that queue when it sees the client's end,
 // which it looks for only while read or close notifications are selected.
-void CRequestSocket::CutShort() {
+void CRequestSocket::CutShort(bool inputCame) {
     if (!m_cut) {
         m_cut = true;
         LeaveTurns();
@@ -542,8 +542,11 @@ void CRequestSocket::CutShort() {
         pending = 0;
         ResetOnClose();
         AsyncSelect(kEvents | FD_WRITE);
+        inputCame = true;
     }
-    InputEnded();  // what the client sends is dropped, which re-arms its notifications
+    // Dropped; reading re-arms the notification that shows the client's end.
+    if (inputCame)
+        InputEnded();
     if (SystemQueue() != Unsent::Queued)
         CloseNow(false);
 }

@@ -76,7 +76,7 @@ private:
     enum class Unsent { None, Queued, Failed };
     Unsent SystemQueue();
     bool AnswerHasLeft();
-    void CutShort();
+    void CutShort(bool inputCame = false);
     void LeaveTurns();
     void SendSome();
     bool TurnIsOver(LONGLONG turnStart);
