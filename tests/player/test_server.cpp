@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <ctime>
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -267,13 +269,19 @@ int WSAAPI GatedSecondSend(SOCKET s, const char* data, int length, int flags) {
 }
 
 // The server thread's sends waiting out a full connection, as for a client
-// that reads faster than the server sends, and noting how much of the first
-// large answer had gone when a small one was sent.
+// that reads faster than the server sends, counted by connection, and noting
+// how much of the first large answer had gone when a small one was sent. A
+// send of nothing may find the client gone.
 SOCKET g_largeAnswer = INVALID_SOCKET;
 long long g_largeSent = 0, g_largeSentWhenOtherServed = -1;
+bool g_resetOnNothing = false;
 int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) {
     if (GetCurrentThreadId() != g_serverThread)
         return g_send(s, data, length, flags);
+    if (length == 0 && g_resetOnNothing) {
+        WSASetLastError(WSAECONNRESET);
+        return SOCKET_ERROR;
+    }
     if (g_largeAnswer == INVALID_SOCKET && length > 100000)
         g_largeAnswer = s;
     if (length > 0 && length < 4096 && g_largeAnswer != INVALID_SOCKET && g_largeSentWhenOtherServed < 0)
@@ -283,6 +291,8 @@ int WSAAPI NeverBlockingSend(SOCKET s, const char* data, int length, int flags) 
         if (sent != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK) {
             if (s == g_largeAnswer && sent > 0)
                 g_largeSent += sent;
+            if (sent > 0)
+                g_sentOn[s] += sent;
             return sent;
         }
         Sleep(1);
@@ -299,12 +309,17 @@ int WSAAPI NotingReset(SOCKET s, int level, int name, const char* value, int len
     return g_setsockopt(s, level, name, value, length);
 }
 
-// Posts of the server thread's own write notifications fail.
+// Posts of the server thread's own write notifications fail, as many as
+// g_postsToFail.
 typedef BOOL(WINAPI* PostFunction)(HWND, UINT, WPARAM, LPARAM);
 PostFunction g_post = nullptr;
-int g_failedPosts = 0;
+int g_failedPosts = 0, g_postsToFail = 0;
+bool IsWriteNotification(UINT message, LPARAM lParam) {
+    return message == WM_USER + 1 && WSAGETSELECTEVENT(lParam) == FD_WRITE;
+}
 BOOL WINAPI FailingWritePost(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (GetCurrentThreadId() == g_serverThread && message == WM_USER + 1 && WSAGETSELECTEVENT(lParam) == FD_WRITE) {
+    if (GetCurrentThreadId() == g_serverThread && IsWriteNotification(message, lParam) &&
+        g_failedPosts < g_postsToFail) {
         ++g_failedPosts;
         SetLastError(ERROR_NOT_ENOUGH_QUOTA);
         return FALSE;
@@ -312,16 +327,27 @@ BOOL WINAPI FailingWritePost(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return g_post(window, message, wParam, lParam);
 }
 
+// Messages that the loop takes but does not deliver, while set: a test
+// holds back what would move the server on.
+std::function<bool(const MSG&)> g_undelivered;
+
+// Handles every message already queued, and those they queue in turn.
+void PumpQueued() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (g_undelivered && g_undelivered(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // Runs the message loop until the future is ready.
 template <typename T>
 T Pump(std::future<T>& f, int seconds = 20) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (f.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpQueued();
         if (std::chrono::steady_clock::now() > deadline)
             break;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
@@ -335,11 +361,7 @@ template <typename Done>
 bool PumpUntil(Done done, int seconds = 20) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+        PumpQueued();
         if (done())
             return true;
         if (std::chrono::steady_clock::now() > deadline)
@@ -347,15 +369,6 @@ bool PumpUntil(Done done, int seconds = 20) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
     return true;
-}
-
-// Handles every message already queued, and those they queue in turn.
-void PumpQueued() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 // Where the server's socket notifications go, as it selected them, and the
@@ -379,6 +392,15 @@ SOCKET WSAAPI RecordingAccept(SOCKET s, sockaddr* address, int* length) {
     if (accepted != INVALID_SOCKET)
         g_accepted = accepted;
     return accepted;
+}
+
+// The server thread's connections cannot select write notifications alone.
+int WSAAPI FailingWriteSelect(SOCKET s, HWND window, u_int message, long events) {
+    if (GetCurrentThreadId() == g_serverThread && events == FD_WRITE) {
+        WSASetLastError(WSAENOBUFS);
+        return SOCKET_ERROR;
+    }
+    return g_asyncSelect(s, window, message, events);
 }
 
 class ServerTest : public ::testing::Test {
@@ -406,6 +428,7 @@ protected:
     }
 
     void TearDown() override {
+        g_undelivered = nullptr;
         delete server;
         // Let closing connections finish before the folder goes.
         std::promise<int> p;
@@ -787,12 +810,122 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
         ServerHook posts("PostMessageW", &FailingWritePost, &g_post);
         ASSERT_TRUE(posts.Active());
         g_failedPosts = 0;
+        g_postsToFail = INT_MAX;
         std::future<Reply> second = std::async(std::launch::async, Talk, server->Port(), get, Close::Keep, "127.0.0.1");
         Reply r = Get(get);
         Reply r2 = Pump(second, 60);
         EXPECT_GT(g_failedPosts, 0);
         EXPECT_TRUE(r.body == huge);
         EXPECT_TRUE(r2.body == huge);
+    }
+
+    // Two large answers wait for their turns, the first one's turn queued,
+    // the other behind it: the loop delivers none of their write
+    // notifications (one of the system's would be the first one's turn) and
+    // keeps the first one's turn. Their clients asked before the server
+    // runs, so that neither answer goes out alone; the first to ask resets
+    // its connection once `reset` is set, if given. False when they did not
+    // come to wait.
+    KernelHandle asked(CreateSemaphoreW(nullptr, 0, 2, nullptr));
+    std::set<SOCKET> waiting;
+    MSG turn = {};
+    auto holdTurns = [&](std::vector<std::future<Reply>>& replies, HANDLE reset) {
+        g_sentOn.clear();
+        g_largeAnswer = INVALID_SOCKET;
+        waiting.clear();
+        g_undelivered = [&](const MSG& m) {
+            if (!IsWriteNotification(m.message, m.lParam))
+                return false;
+            if (m.wParam == g_largeAnswer)
+                turn = m;
+            return waiting.empty() || waiting.count(m.wParam) > 0;
+        };
+        for (int i = 0; i < 2; ++i)
+            replies.push_back(std::async(std::launch::async, [this, get, &asked](HANDLE reset) {
+                SocketHandle s = Connect(server->Port());
+                send(s.Get(), get.data(), static_cast<int>(get.size()), 0);
+                ReleaseSemaphore(asked.Get(), 1, nullptr);
+                if (!reset)
+                    return ReadReply(s.Get());
+                WaitForSingleObject(reset, 20000);
+                LINGER none = {1, 0};
+                setsockopt(s.Get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&none), sizeof(none));
+                return Reply();
+            }, i == 0 ? reset : nullptr));
+        for (int i = 0; i < 2; ++i)
+            WaitForSingleObject(asked.Get(), 20000);
+        if (!PumpUntil([] { return g_sentOn.size() == 2; }))
+            return false;
+        for (const auto& sent : g_sentOn)
+            if (sent.second < static_cast<long long>(huge.size()))
+                waiting.insert(sent.first);
+        return waiting.size() == 2 && turn.wParam == g_largeAnswer;
+    };
+
+    // A write notification that is not a waiting connection's turn (the
+    // system sends one when a send that did not fit has left) does not make
+    // it send.
+    {
+        ServerHook sends("send", &NeverBlockingSend, &g_send);
+        ASSERT_TRUE(sends.Active());
+        std::vector<std::future<Reply>> replies;
+        ASSERT_TRUE(holdTurns(replies, nullptr));
+        MSG stray = turn;
+        stray.wParam = *waiting.begin() == g_largeAnswer ? *waiting.rbegin() : *waiting.begin();
+        const long long sent = g_sentOn[stray.wParam];
+        DispatchMessageW(&stray);
+        EXPECT_EQ(g_sentOn[stray.wParam], sent) << "sent out of turn";
+        g_undelivered = nullptr;
+        DispatchMessageW(&turn);
+        for (auto& reply : replies)
+            EXPECT_TRUE(Pump(reply, 60).body == huge);
+    }
+
+    // Where write notifications cannot be selected alone, a client's reset
+    // shows in its close notification, which ends the connection while it
+    // waits for its turn: it leaves the turns.
+    {
+        ServerHook sends("send", &NeverBlockingSend, &g_send);
+        ServerHook selects("WSAAsyncSelect", &FailingWriteSelect, &g_asyncSelect);
+        ASSERT_TRUE(sends.Active() && selects.Active());
+        KernelHandle reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        std::vector<std::future<Reply>> replies;
+        ASSERT_TRUE(holdTurns(replies, reset.Get()));
+        g_undelivered = nullptr;  // the system sends them none
+        SetEvent(reset.Get());
+        EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 1; }));
+        DispatchMessageW(&turn);
+        EXPECT_TRUE(Pump(replies[1], 60).body == huge);
+        EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
+    }
+
+    // Connections cut for idleness while one waits for its turn and one's
+    // turn is queued leave the turns: the answer behind them gets its turn
+    // from the cut, or from the timer should that post fail. The loop
+    // delivers the timer's messages only then, so that nothing else can.
+    CRequestSocket::SetTimeouts(2000, 5000);
+    for (int postsToFail : {0, 1}) {
+        SCOPED_TRACE(postsToFail ? "its turn's post failing" : "its turn passed on");
+        ServerHook sends("send", &NeverBlockingSend, &g_send);
+        ServerHook posts("PostMessageW", &FailingWritePost, &g_post);
+        ASSERT_TRUE(sends.Active() && posts.Active());
+        g_postsToFail = 0;
+        std::vector<std::future<Reply>> cut;
+        ASSERT_TRUE(holdTurns(cut, nullptr));
+        // The time in which they go idle, and the time-out check falls due.
+        Sleep(2500);
+        g_failedPosts = 0;
+        g_postsToFail = postsToFail;
+        const auto held = g_undelivered;
+        g_undelivered = [&](const MSG& m) { return held(m) || (m.message == WM_TIMER && g_failedPosts == 0); };
+        std::future<Reply> last = std::async(std::launch::async, Talk, server->Port(), get, Close::Keep, "127.0.0.1");
+        Reply r = Pump(last, 60);
+        g_undelivered = nullptr;
+        EXPECT_TRUE(r.body == huge);
+        EXPECT_EQ(g_failedPosts, postsToFail);
+        for (auto& reply : cut)
+            EXPECT_TRUE(Pump(reply).reset);
+        EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
     }
 
     // What a client sends during a large answer is read and dropped, and its
@@ -812,6 +945,19 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     EXPECT_TRUE(r.ended);
     EXPECT_TRUE(r.body == huge);
     EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }, 20)) << "held for the linger time";
+
+    // A client gone by the end of a large answer shows on the send of
+    // nothing that asks whether any of it still waits: the connection ends
+    // at once, not after the idle or the linger time.
+    {
+        ServerHook sends("send", &NeverBlockingSend, &g_send);
+        ASSERT_TRUE(sends.Active());
+        g_resetOnNothing = true;
+        r = Get(get);
+        g_resetOnNothing = false;
+        EXPECT_TRUE(r.ended);
+        EXPECT_EQ(CRequestSocket::LiveCount(), 0u);
+    }
     CRequestSocket::SetTimeouts(60000, 5000);
 }
 
