@@ -332,10 +332,15 @@ void CRequestSocket::OnClose(int) {
         // A half-close after the request still gets the whole answer; a
         // connection that is really gone shows itself as a send error. One
         // queued before write notifications alone were selected is left to
-        // the end of the answer, which reads what is left anyway.
-        if (!m_writeSelected && InputEnded()) {
+        // the end of the answer, which reads what is left anyway. A
+        // half-closed one that waits for its turn sends on at its turn.
+        bool failed = false;
+        if (!m_writeSelected && InputEnded(&failed)) {
             m_peerClosed = true;
-            SendSome();
+            if (failed)
+                CloseNow(true);
+            else if (!m_waitingForTurn)
+                SendSome();
         }
         return;
     }
@@ -369,14 +374,17 @@ void CRequestSocket::OnClose(int) {
 }
 
 // Reads and drops what the peer still sends; true once its input has ended
-// (its close, or a connection that failed).
-bool CRequestSocket::InputEnded() {
+// (its close, or a connection that failed, which `failed` tells).
+bool CRequestSocket::InputEnded(bool* failed) {
     unsigned char chunk[kReceiveSize];
     for (;;) {
         int n = Receive(chunk, sizeof(chunk));
         if (n > 0)
             continue;
-        return n == 0 || WSAGetLastError() != WSAEWOULDBLOCK;
+        const bool error = n != 0 && WSAGetLastError() != WSAEWOULDBLOCK;
+        if (failed)
+            *failed = error;
+        return n == 0 || error;
     }
 }
 

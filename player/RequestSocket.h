@@ -83,7 +83,7 @@ private:
     bool WaitForTurn();
     static void QueueNextTurn();
     void SelectWriteNotifications();
-    bool InputEnded();
+    bool InputEnded(bool* failed = nullptr);
     void DrainInput();
     void CloseNow(bool shutDownFirst);
     void AnswerTimeout();

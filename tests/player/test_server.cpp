@@ -824,9 +824,10 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     // notifications (one of the system's would be the first one's turn) and
     // keeps the first one's turn. Their clients asked before the server
     // runs, so that neither answer goes out alone; the first to ask resets
-    // its connection once `reset` is set, if given. False when they did not
-    // come to wait.
+    // its connection (or half-closes it and reads on) once `reset` is set,
+    // if given. False when they did not come to wait.
     KernelHandle asked(CreateSemaphoreW(nullptr, 0, 2, nullptr));
+    bool endsHalfClosing = false;
     std::set<SOCKET> waiting;
     MSG turn = {};
     auto holdTurns = [&](std::vector<std::future<Reply>>& replies, HANDLE reset) {
@@ -841,13 +842,17 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
             return waiting.empty() || waiting.count(m.wParam) > 0;
         };
         for (int i = 0; i < 2; ++i)
-            replies.push_back(std::async(std::launch::async, [this, get, &asked](HANDLE reset) {
+            replies.push_back(std::async(std::launch::async, [this, get, &asked, &endsHalfClosing](HANDLE reset) {
                 SocketHandle s = Connect(server->Port());
                 send(s.Get(), get.data(), static_cast<int>(get.size()), 0);
                 ReleaseSemaphore(asked.Get(), 1, nullptr);
                 if (!reset)
                     return ReadReply(s.Get());
                 WaitForSingleObject(reset, 20000);
+                if (endsHalfClosing) {
+                    shutdown(s.Get(), SD_SEND);
+                    return ReadReply(s.Get());
+                }
                 LINGER none = {1, 0};
                 setsockopt(s.Get(), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&none), sizeof(none));
                 return Reply();
@@ -882,20 +887,34 @@ TEST_F(ServerTest, LargeAnswersTakeTurnsWithOthers) {
     }
 
     // Where write notifications cannot be selected alone, a client's reset
-    // shows in its close notification, which ends the connection while it
-    // waits for its turn: it leaves the turns.
-    {
+    // or half-close shows in its close notification while its connection
+    // waits for its turn: a reset ends it, and it leaves the turns; a
+    // half-closed one sends nothing before its turn.
+    for (bool halfCloses : {false, true}) {
+        SCOPED_TRACE(halfCloses ? "half-closed" : "reset");
         ServerHook sends("send", &NeverBlockingSend, &g_send);
         ServerHook selects("WSAAsyncSelect", &FailingWriteSelect, &g_asyncSelect);
         ASSERT_TRUE(sends.Active() && selects.Active());
-        KernelHandle reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        KernelHandle ending(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::vector<std::future<Reply>> replies;
-        ASSERT_TRUE(holdTurns(replies, reset.Get()));
-        g_undelivered = nullptr;  // the system sends them none
-        SetEvent(reset.Get());
-        EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 1; }));
+        endsHalfClosing = halfCloses;
+        ASSERT_TRUE(holdTurns(replies, ending.Get()));
+        const auto sent = g_sentOn;
+        bool closeSeen = false;
+        g_undelivered = [&](const MSG& m) {  // the system sends them none
+            closeSeen |= m.message == WM_USER + 1 && WSAGETSELECTEVENT(m.lParam) == FD_CLOSE;
+            return false;
+        };
+        SetEvent(ending.Get());
+        if (halfCloses) {
+            EXPECT_TRUE(PumpUntil([&] { return closeSeen; }));
+            EXPECT_TRUE(g_sentOn == sent) << "sent out of turn";
+        } else {
+            EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 1; }));
+        }
         DispatchMessageW(&turn);
         EXPECT_TRUE(Pump(replies[1], 60).body == huge);
+        Pump(replies[0], 60);
         EXPECT_TRUE(PumpUntil([] { return CRequestSocket::LiveCount() == 0; }));
     }
 
