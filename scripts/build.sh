@@ -10,6 +10,7 @@ set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh
+owner_ready build
 as_owner build sh scripts/build.sh "$@"
 jobs=$(nproc 2>/dev/null || echo 4)
 

@@ -8,8 +8,9 @@
 set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
 . scripts/as-owner.sh
+owner_ready run
+sh scripts/setup.sh
 as_owner run sh scripts/run.sh "$@"
 status=0
 probe=$(sh scripts/probe-32bit.sh) || status=$?

@@ -82,7 +82,7 @@ fi
 . scripts/as-owner.sh
 if others_checkout; then
   [ -n "$root_made" ] || sh scripts/setup-wow64.sh 9<&-
-  as_owner "" sh scripts/setup.sh 9<&-
+  as_owner setup sh scripts/setup.sh 9<&-
 fi
 
 # Installed means that npm ci finished: one stopped halfway leaves some

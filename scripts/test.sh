@@ -12,8 +12,9 @@
 set -e
 unset CDPATH
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
 . scripts/as-owner.sh
+owner_ready test
+sh scripts/setup.sh
 as_owner test sh scripts/test.sh "$@"
 
 # One run at a time in a checkout: a second would rebuild the images under
