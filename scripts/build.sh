@@ -8,6 +8,9 @@
 #                      the 32-bit images
 set -e
 unset CDPATH
+# cmake finds its own files through the PATH of its environment, where the
+# shell's default one is not (cron's env -i).
+export PATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh
 owner_ready build

@@ -463,6 +463,16 @@ test('a half-made sid root loses debootstrap\'s mounts and is made anew; another
   }
 });
 
+// cmake, run with the environment that build.sh has from cron's env -i.
+test('build.sh with an empty environment configures and builds', { timeout: limit }, () => {
+  const copy = copyWith(['scripts/build.sh', 'scripts/as-owner.sh'], {
+    'CMakeLists.txt': 'cmake_minimum_required(VERSION 3.13)\nproject(empty NONE)\n',
+    'cmake/mingw-i686.cmake': '',
+  });
+  const r = run('env', ['-i', 'sh', 'scripts/build.sh'], { cwd: copy });
+  assert.equal(r.status, 0, r.text);
+});
+
 // A killed run's lock names its tests' session, whose id may since name a
 // session of something else's: the next test.sh ends only a session that
 // carries the killed run's mark, and still removes that run's folder.
