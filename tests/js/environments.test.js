@@ -473,16 +473,21 @@ test('build.sh with an empty environment configures and builds', { timeout: limi
   assert.equal(r.status, 0, r.text);
 });
 
+// test.sh's setup, probe, build and checks as stand-ins.
+const testStandins = {
+  'scripts/setup.sh': '',
+  'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
+  'scripts/build.sh': 'mkdir -p build/win32',
+  'scripts/check-images.js': '',
+  'scripts/ctest-summary.js': '',
+};
+
 // A killed run's lock names its tests' session, whose id may since name a
 // session of something else's: the next test.sh ends only a session that
 // carries the killed run's mark, and still removes that run's folder.
 test('test.sh leaves alone a session that its lock names but that lacks the killed run\'s mark', { timeout: limit }, (t) => {
   const copy = copyWith(['scripts/test.sh', 'scripts/as-owner.sh'], {
-    'scripts/setup.sh': '',
-    'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
-    'scripts/build.sh': 'mkdir -p build/win32',
-    'scripts/check-images.js': '',
-    'scripts/ctest-summary.js': '',
+    ...testStandins,
     'tools/ctest': '#!/bin/sh\n',
   });
   const other = Number(run('sh', ['-c', 'setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!']).out);
@@ -507,11 +512,7 @@ test('test.sh leaves alone a session that its lock names but that lacks the kill
 test('test.sh stopped halfway ends what its tests started and removes their folders', { timeout: 3 * limit }, async (t) => {
   const out = fresh(base);
   const copy = copyWith(['scripts/test.sh', 'scripts/as-owner.sh', 'cmake/wow64-exec', 'cmake/wine-run'], {
-    'scripts/setup.sh': '',
-    'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
-    'scripts/build.sh': 'mkdir -p build/win32',
-    'scripts/check-images.js': '',
-    'scripts/ctest-summary.js': '',
+    ...testStandins,
     'tools/ctest': `#!/bin/sh\necho "$HINTORA_TEST_RUN" >"${out}/run"
 if [ -e "${out}/stray" ]; then
   setsid sh -c 'trap "" TERM; sleep 900' </dev/null >/dev/null 2>&1 &
