@@ -8,8 +8,8 @@
 #                      the 32-bit images
 set -e
 unset CDPATH
-# cmake finds its own files through the PATH of its environment, where the
-# shell's default one is not (cron's env -i).
+# cmake and gcc find their own files through the PATH of their
+# environment, where the shell's default one is not (cron's env -i).
 export PATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh

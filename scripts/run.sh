@@ -7,6 +7,8 @@
 # says so. scripts/run-play.sh runs the program and cleans up after it.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh
 owner_ready run

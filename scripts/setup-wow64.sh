@@ -12,6 +12,8 @@
 # Quiet and quick when the root is already there and complete.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 root=${HINTORA_WOW64_ROOT:-/var/cache/hintora/wow64-root}
 wow64_folder=usr/lib/x86_64-linux-gnu/wine/i386-windows

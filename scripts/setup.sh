@@ -5,6 +5,8 @@
 # (setup-wow64.sh); libwine-dev gives only the interface definitions.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 
 packages="cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix

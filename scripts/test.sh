@@ -11,6 +11,8 @@
 #   HINTORA_TEST_BITS=32     the 32-bit run, or a failure where it cannot be
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh
 owner_ready test

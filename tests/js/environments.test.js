@@ -463,16 +463,6 @@ test('a half-made sid root loses debootstrap\'s mounts and is made anew; another
   }
 });
 
-// cmake, run with the environment that build.sh has from cron's env -i.
-test('build.sh with an empty environment configures and builds', { timeout: limit }, () => {
-  const copy = copyWith(['scripts/build.sh', 'scripts/as-owner.sh'], {
-    'CMakeLists.txt': 'cmake_minimum_required(VERSION 3.13)\nproject(empty NONE)\n',
-    'cmake/mingw-i686.cmake': '',
-  });
-  const r = run('env', ['-i', 'sh', 'scripts/build.sh'], { cwd: copy });
-  assert.equal(r.status, 0, r.text);
-});
-
 // test.sh's setup, probe, build and checks as stand-ins.
 const testStandins = {
   'scripts/setup.sh': '',
@@ -481,6 +471,21 @@ const testStandins = {
   'scripts/check-images.js': '',
   'scripts/ctest-summary.js': '',
 };
+
+// build.sh and test.sh from cron's env -i: cmake (on an empty project) and
+// the checks find their own files, which they look for through PATH.
+test('build.sh and test.sh with an empty environment build and check', { timeout: limit }, () => {
+  const copy = copyWith(['scripts/test.sh', 'scripts/build.sh', 'scripts/as-owner.sh'], {
+    ...testStandins,
+    'scripts/check-images.js': 'process.exit(process.env.PATH ? 0 : 3);',
+    'CMakeLists.txt': 'cmake_minimum_required(VERSION 3.13)\nproject(empty NONE)\n',
+    'cmake/mingw-i686.cmake': '',
+  });
+  for (const command of ['build', 'test']) {
+    const r = run('env', ['-i', 'sh', `scripts/${command}.sh`], { cwd: copy });
+    assert.equal(r.status, 0, `${command}.sh: ${r.text}`);
+  }
+});
 
 // A killed run's lock names its tests' session, whose id may since name a
 // session of something else's: the next test.sh ends only a session that
