@@ -326,9 +326,9 @@ test('wine is shown the machine\'s folders but the sid root\'s system ones, whic
   assert.equal(fs.readFileSync(path.join(own, 'back'), 'utf8'), 'written\n');
 
   // Without a home, the caller's own from the machine's passwd, not the one
-  // the sid root's names for its root.
-  const ownHome = os.userInfo().homedir;
-  if (fs.existsSync(ownHome)) {
+  // the sid root's names for its root (where the machine knows the caller).
+  const ownHome = run('getent', ['passwd', String(uid)]).out.split(':')[5];
+  if (ownHome && fs.existsSync(ownHome)) {
     const homeless = run(wow64Exec, ['sh', '-c', 'echo "$HOME"'], { env: env() });
     assert.equal(homeless.out, `${ownHome}\n`, homeless.text);
   }
