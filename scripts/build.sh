@@ -8,8 +8,12 @@
 #                      the 32-bit images
 set -e
 unset CDPATH
+# cmake and gcc find their own files through the PATH of their
+# environment, where the shell's default one is not (cron's env -i).
+export PATH
 cd "$(dirname "$0")/.."
 . scripts/as-owner.sh
+owner_ready build
 as_owner build sh scripts/build.sh "$@"
 jobs=$(nproc 2>/dev/null || echo 4)
 

@@ -7,9 +7,12 @@
 # says so. scripts/run-play.sh runs the program and cleans up after it.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
 . scripts/as-owner.sh
+owner_ready run
+sh scripts/setup.sh
 as_owner run sh scripts/run.sh "$@"
 status=0
 probe=$(sh scripts/probe-32bit.sh) || status=$?

@@ -12,11 +12,20 @@
 # Quiet and quick when the root is already there and complete.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 root=${HINTORA_WOW64_ROOT:-/var/cache/hintora/wow64-root}
 wow64_folder=usr/lib/x86_64-linux-gnu/wine/i386-windows
 
 fail() { echo "setup-wow64: $*" >&2; exit 1; }
+# What is mounted below the root, relative to it. The mount table names the
+# real path, with a blank, tab or backslash as an octal escape.
+mounts_below() {
+  below=$(cd "$root" 2>/dev/null && pwd -P) || return 0
+  below=$(printf '%s/' "$below" | sed 's/\\/\\134/g; s/ /\\040/g; s/\t/\\011/g') \
+    LC_ALL=C awk 'index($2, ENVIRON["below"]) == 1 { print substr($2, length(ENVIRON["below"]) + 1) }' /proc/self/mounts
+}
 
 ready() { [ -f "$root/.hintora-ready" ] && [ -d "$root/$wow64_folder" ]; }
 if [ "$1" = --check ]; then
@@ -56,9 +65,18 @@ mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)[[:space:]]*$/\1/p
 echo "setup-wow64: making the sid root with the WoW64 wine in $root"
 if [ ! -x "$root/usr/bin/apt-get" ] || [ ! -f "$root/.hintora-bootstrapped" ]; then
   # A half-made root from an interrupted run is made anew. No mount of ours
-  # ever lies in the machine's namespace, so this deletes only the root.
+  # ever lies in the machine's namespace, but debootstrap mounts proc, sys
+  # and /dev's folders inside the new root there, and a debootstrap that is
+  # killed leaves them: those go first (lazily where busy). Anything else
+  # mounted below it stops this before it deletes the root.
   if [ -e "$root" ]; then
-    grep -q " $root/" /proc/self/mounts && fail "something is mounted below $root; unmount it first"
+    mounts_below | LC_ALL=C sort -r | while IFS= read -r mount; do
+      case $mount in
+        proc|proc/bus/usb|sys|dev|dev/*|lib/init/rw)
+          umount "$root/$mount" 2>/dev/null || umount -l "$root/$mount" 2>/dev/null || true ;;
+      esac
+    done
+    [ -z "$(mounts_below)" ] || fail "something is mounted below $root; unmount it first"
     rm -rf "$root"
   fi
   debootstrap --variant=minbase sid "$root" "$mirror" >"$root.debootstrap.log" 2>&1 9>&- ||

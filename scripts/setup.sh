@@ -5,6 +5,8 @@
 # (setup-wow64.sh); libwine-dev gives only the interface definitions.
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
 
 packages="cmake make g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
@@ -82,7 +84,7 @@ fi
 . scripts/as-owner.sh
 if others_checkout; then
   [ -n "$root_made" ] || sh scripts/setup-wow64.sh 9<&-
-  as_owner "" sh scripts/setup.sh 9<&-
+  as_owner setup sh scripts/setup.sh 9<&-
 fi
 
 # Installed means that npm ci finished: one stopped halfway leaves some

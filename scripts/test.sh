@@ -11,9 +11,12 @@
 #   HINTORA_TEST_BITS=32     the 32-bit run, or a failure where it cannot be
 set -e
 unset CDPATH
+# The tools find their own files through PATH (see build.sh).
+export PATH
 cd "$(dirname "$0")/.."
-sh scripts/setup.sh
 . scripts/as-owner.sh
+owner_ready test
+sh scripts/setup.sh
 as_owner test sh scripts/test.sh "$@"
 
 # One run at a time in a checkout: a second would rebuild the images under

@@ -242,14 +242,22 @@ test('setup by an ordinary user without sudo says what is missing and the comman
     `As root, run: HINTORA_WOW64_ROOT='${noRoot}' sh ('?)[^;']*/scripts/setup-wow64\\.sh\\1; then run this again as yourself\n$`), r.text);
 });
 
+// Stand-ins that make a sid root: debootstrap gives it apt-get, and
+// wow64-exec, asked to install wine in it, the WoW64 wine's folder.
+const wow64Folder = 'usr/lib/x86_64-linux-gnu/wine/i386-windows';
+const bootstrap = 'mkdir -p "$3/usr/bin" && touch "$3/usr/bin/apt-get" && chmod +x "$3/usr/bin/apt-get"';
+const wow64Standin = `#!/bin/sh\n[ "$3" = --system ] && mkdir -p "$2/${wow64Folder}" || echo "wine of a stand-in"\n`;
+
 // Root in a checkout of another user's, as sudo or cron runs the commands
 // there, in a copy whose probe, npm, cmake, ctest and run-play.sh are
 // stand-ins that write into it and record whom they ran as: everything in
-// it stays the owner's, who ran with a home of their own (none where the
-// machine does not know the uid) and without root's private TMPDIR. Root's
+// it stays the owner's, who ran in their group, with a home of their own
+// (one in build/ where the machine does not know the uid) and without root's
+// private TMPDIR and XDG folders, after the sid root was made as root. An
+// owner who cannot reach the checkout is named before anything runs. Root's
 // own checkout (CI clones and runs as root) stays root's.
 test('root in another user\'s checkout goes on as its owner, in its own as root', { skip: uid !== 0 && 'only root can give a checkout away', timeout: limit }, () => {
-  const stand = (record, then = '') => `#!/bin/sh\necho "${record} $(id -u) \${HOME-none}" >>"$PWD/who"\n${then}`;
+  const stand = (record, then = '') => `#!/bin/sh\necho "${record} $(id -u):$(id -g) \${HOME-none} $(env | grep -cE "^XDG_((CACHE|CONFIG|DATA|STATE)_HOME|RUNTIME_DIR)=")" >>"$PWD/who"\n${then}`;
   const files = {
     'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
     'scripts/check-images.js': '',
@@ -257,7 +265,10 @@ test('root in another user\'s checkout goes on as its owner, in its own as root'
     'scripts/run-play.sh': stand('run-play', 'touch "$3/served"'),
     'sample/index.html': 'sample',
     'package-lock.json': '{}',
-    'tools/npm': stand('npm', 'mkdir -p node_modules && touch node_modules/.package-lock.json'),
+    // npm dies where it finds no home.
+    'tools/npm': stand('npm', '[ -n "${HOME:-}" ] || getent passwd "$(id -u)" >/dev/null || exit 254\nmkdir -p node_modules && touch node_modules/.package-lock.json'),
+    'tools/debootstrap': `#!/bin/sh\n${bootstrap}`,
+    'cmake/wow64-exec': wow64Standin,
     'tools/cmake': stand('cmake', 'case $1 in --build) mkdir -p "$2/player" && touch "$2/player/play.exe" ;; *) touch "$4/CMakeCache.txt" ;; esac'),
     'tools/ctest': stand('ctest', 'echo "1/1 Test #1: js.a ....   Passed    0.10 sec"'),
   };
@@ -265,24 +276,44 @@ test('root in another user\'s checkout goes on as its owner, in its own as root'
   // The copies lie where their owners can reach them.
   fs.chmodSync(varBase, 0o711);
   const known = spawnSync('getent', ['passwd', '1000'], { encoding: 'utf8' }).stdout.split(':');
-  const owners = [[0, base], [4242, 'none']];
-  if (known.length > 5) owners.push([1000, known[5]]);
-  for (const [owner, home] of owners) {
+  // Owner, the group and home they run with, and the XDG folders they see.
+  const owners = [[0, `0:0 ${base} 5`], [4242, '4242:4242 BUILD/home 0']];
+  if (known.length > 5) owners.push([1000, `1000:${known[3]} ${known[5]} 0`]);
+  const xdg = Object.fromEntries(['CACHE_HOME', 'RUNTIME_DIR', 'STATE_HOME'].map((n) => [`XDG_${n}`, base]));
+  for (const [owner, ran] of owners) {
     const copy = copyWith(real, { ...files }, varBase);
     assert.equal(run('chown', ['-R', `${owner}:${owner}`, copy]).status, 0);
-    const extra = { HOME: base, TMPDIR: base, PATH: `${copy}/tools:${process.env.PATH}` };
+    // A sid root not made yet, where the owner can see it once made.
+    const sidFolder = fresh(varBase);
+    fs.chmodSync(sidFolder, 0o755);
+    const extra = { HOME: base, TMPDIR: base, PATH: `${copy}/tools:${process.env.PATH}`, HINTORA_WOW64_ROOT: path.join(sidFolder, 'root'), ...xdg };
     for (const command of ['setup', 'build', 'test', 'run']) {
       const r = run('sh', [`scripts/${command}.sh`], { cwd: copy, env: env(extra) });
       assert.equal(r.status, 0, `uid ${owner}: ${command}.sh: ${r.text}`);
-      const said = new RegExp(`^${command}: this checkout is .*'s: going on as .*, so that everything in it stays theirs$`, 'm');
+      const said = new RegExp(`^${command}: this checkout is .*'s: going on as .*, so that everything in it stays theirs\n`);
       if (owner && command !== 'setup') assert.match(r.out, said, `uid ${owner}: ${command}.sh: ${r.text}`);
       if (!owner) assert.doesNotMatch(r.out, /this checkout is/, r.text);
     }
+    assert.equal(fs.statSync(path.join(sidFolder, 'root', '.hintora-ready')).uid, 0, 'the sid root is root\'s');
     const who = fs.readFileSync(path.join(copy, 'who'), 'utf8');
     for (const name of ['npm', 'cmake', 'ctest', 'run-play']) assert.match(who, new RegExp(`^${name} `, 'm'), who);
-    assert.deepEqual(who.split('\n').filter((l) => l && l.split(' ').slice(1).join(' ') !== `${owner} ${home}`), [], `uid ${owner}`);
+    const expected = ran.replace('BUILD', path.join(copy, 'build'));
+    assert.deepEqual(who.split('\n').filter((l) => l && l.split(' ').slice(1).join(' ') !== expected), [], `uid ${owner}`);
     const others = run('find', [copy, '!', '-uid', String(owner)]).out;
     assert.equal(others, '', `uid ${owner}: not the owner's`);
+  }
+  const closed = fresh(varBase);
+  for (const [owner] of owners.filter(([o]) => o)) {
+    const copy = copyWith(real, { ...files }, closed);
+    assert.equal(run('chown', ['-R', `${owner}:${owner}`, copy]).status, 0);
+    const name = owner === 4242 ? 'uid 4242' : known[0];
+    for (const command of ['build', 'test', 'run']) {
+      const r = run('sh', [`scripts/${command}.sh`], { cwd: copy, env: env({ HOME: base, PATH: `${copy}/tools:${process.env.PATH}` }) });
+      assert.equal(r.status, 1, r.text);
+      assert.equal(r.out + r.err, `${command}: this checkout is ${name}'s, and ${name} cannot reach or write ${copy}: ` +
+        `run the command as ${name}, or move the checkout where ${name} can reach it\n`);
+    }
+    assert.deepEqual(['who', 'build', 'node_modules'].filter((f) => fs.existsSync(path.join(copy, f))), [], 'made in the checkout');
   }
 });
 
@@ -295,9 +326,9 @@ test('wine is shown the machine\'s folders but the sid root\'s system ones, whic
   assert.equal(fs.readFileSync(path.join(own, 'back'), 'utf8'), 'written\n');
 
   // Without a home, the caller's own from the machine's passwd, not the one
-  // the sid root's names for its root.
-  const ownHome = os.userInfo().homedir;
-  if (fs.existsSync(ownHome)) {
+  // the sid root's names for its root (where the machine knows the caller).
+  const ownHome = run('getent', ['passwd', String(uid)]).out.split(':')[5];
+  if (ownHome && fs.existsSync(ownHome)) {
     const homeless = run(wow64Exec, ['sh', '-c', 'echo "$HOME"'], { env: env() });
     assert.equal(homeless.out, `${ownHome}\n`, homeless.text);
   }
@@ -364,35 +395,115 @@ function recorded(log) {
 // are recorders: two setups and two builds in one checkout, whose
 // node_modules a setup killed during npm ci left half made, and setups of
 // two that miss a Debian package and two that miss only the sid root, which
-// all share and is not made yet.
+// all share and is not made yet. cmake notes a lock it was handed. Then a
+// setup KILLed during npm ci, whose node_modules folder is there already:
+// the next one installs again.
 test('setups and builds started together take turns, and a half-made node_modules is installed again', { timeout: limit }, () => {
   const [tools, logs] = [fresh(base), fresh(base)];
-  const wow64 = 'usr/lib/x86_64-linux-gnu/wine/i386-windows';
   for (const [name, text] of Object.entries({
     id: '#!/bin/sh\n[ "$1" = -u ] && echo 0 || exec /usr/bin/id "$@"\n',
     'dpkg-query': '#!/bin/sh\n[ -e missing ] && [ "$3" = xvfb ] && exit 1\necho "install ok installed"\n',
-    npm: recorder('"$PWD/npm.log"', 'mkdir -p node_modules'),
+    npm: recorder('"$PWD/npm.log"', '[ ! -e hang ] || { touch started; sleep 60; }\nmkdir -p node_modules'),
     'apt-get': recorder(`'${logs}/apt-get.log'`),
-    debootstrap: recorder(`'${logs}/debootstrap.log'`, 'mkdir -p "$3/usr/bin" && touch "$3/usr/bin/apt-get" && chmod +x "$3/usr/bin/apt-get"'),
-    cmake: recorder('"$PWD/cmake.log"'),
+    debootstrap: recorder(`'${logs}/debootstrap.log'`, bootstrap),
+    cmake: recorder('"$PWD/cmake.log"', 'for f in /proc/$$/fd/*; do case $(readlink "$f") in *.lock) echo "$f" >>"$PWD/cmake.locks" ;; esac; done'),
   })) fs.writeFileSync(path.join(tools, name), text, { mode: 0o755 });
   const checkout = (extra) => copyWith(['scripts/setup.sh', 'scripts/setup-wow64.sh', 'scripts/as-owner.sh', 'scripts/build.sh'], {
     'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
-    'cmake/wow64-exec': `#!/bin/sh\n[ "$3" = --system ] && mkdir -p "$2/${wow64}" || echo "wine of a stand-in"\n`,
+    'cmake/wow64-exec': wow64Standin,
     'package-lock.json': '{}',
     ...extra,
   });
+  const options = { env: env({ HOME: base, PATH: `${tools}:${process.env.PATH}`, HINTORA_WOW64_ROOT: path.join(fresh(base), 'root') }) };
   const halfMade = checkout({ 'node_modules/jsdom/package.json': '{}' });
   const installed = { 'node_modules/.hintora-installed': '' };
   const missing = { missing: '', ...installed };
   const r = run('sh', ['-c', 'for a do (cd "${a%:*}" && sh "scripts/${a##*:}.sh" || echo "$a: status $?") 2>&1 & done; wait', 'x',
     ...[halfMade, halfMade, checkout(missing), checkout(missing), checkout(installed), checkout(installed)].map((c) => `${c}:setup`), `${halfMade}:build`, `${halfMade}:build`],
-  { env: env({ HOME: base, PATH: `${tools}:${process.env.PATH}`, HINTORA_WOW64_ROOT: path.join(fresh(base), 'root') }) });
+  options);
   assert.doesNotMatch(r.out, /: status \d+$/m, r.text);
   assert.deepEqual(recorded(path.join(halfMade, 'npm.log')), { calls: 1, overlap: false }, `npm ci where node_modules was half made:\n${r.text}`);
   assert.equal(recorded(path.join(logs, 'apt-get.log')).overlap, false, `apt-get:\n${r.text}`);
   assert.deepEqual(recorded(path.join(logs, 'debootstrap.log')), { calls: 1, overlap: false }, `debootstrap:\n${r.text}`);
   assert.deepEqual(recorded(path.join(halfMade, 'cmake.log')), { calls: 4, overlap: false }, `cmake:\n${r.text}`);
+  assert.ok(!fs.existsSync(path.join(halfMade, 'cmake.locks')), 'cmake was handed the build\'s lock');
+
+  const killed = checkout({ 'node_modules/jsdom/package.json': '{}', hang: '' });
+  const again = run('sh', ['-c', `setsid sh scripts/setup.sh & n=0
+    while [ ! -e started ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done
+    kill -KILL -$! && rm hang && wait; sh scripts/setup.sh`], { ...options, cwd: killed });
+  assert.equal(again.status, 0, again.text);
+  assert.deepEqual(recorded(path.join(killed, 'npm.log')).calls, 2, `npm ci after a setup killed during it:\n${again.text}`);
+});
+
+// A sid root that debootstrap left half made, its proc, sys and /dev
+// mounted in it, is made anew; a mount below it that is not debootstrap's
+// stops setup-wow64 before it deletes anything. In namespaces of the test's
+// own, where the test may mount.
+test('a half-made sid root loses debootstrap\'s mounts and is made anew; another mount below it stops setup', { timeout: limit }, () => {
+  const tools = fresh(base);
+  fs.writeFileSync(path.join(tools, 'debootstrap'), `#!/bin/sh\n${bootstrap}\n`, { mode: 0o755 });
+  const copy = copyWith(['scripts/setup-wow64.sh'], { 'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"', 'cmake/wow64-exec': wow64Standin });
+  for (const [mounts, made] of [[['proc', 'sys', 'dev', 'dev/pts'], true], [['proc', 'home/shared'], false]]) {
+    const sidRoot = path.join(fresh(base), 'root');
+    fs.mkdirSync(sidRoot);
+    fs.writeFileSync(path.join(sidRoot, 'half-made'), '');
+    const r = run('unshare', ['--user', '--map-root-user', '--mount', 'sh', '-c', `cd "$0" || exit
+      for m do mkdir -p "$m" && mount -t tmpfs half-made "$m" || exit; done
+      sh scripts/setup-wow64.sh; echo "status $? with $(grep -c "^half-made " /proc/self/mounts) mounts"`,
+    copy, ...mounts.map((m) => path.join(sidRoot, m))], { env: env({ HOME: base, PATH: `${tools}:${process.env.PATH}`, HINTORA_WOW64_ROOT: sidRoot }) });
+    if (made) {
+      assert.match(r.out, /^status 0 with 0 mounts$/m, r.text);
+      assert.ok(fs.existsSync(path.join(sidRoot, '.hintora-ready')) && !fs.existsSync(path.join(sidRoot, 'half-made')), r.text);
+    } else {
+      assert.match(r.out, /^status 1 with \d mounts$/m, r.text);
+      assert.equal(r.err, `setup-wow64: something is mounted below ${sidRoot}; unmount it first\n`, r.text);
+      assert.ok(fs.existsSync(path.join(sidRoot, 'half-made')), 'the root was deleted');
+    }
+  }
+});
+
+// test.sh's setup, probe, build and checks as stand-ins.
+const testStandins = {
+  'scripts/setup.sh': '',
+  'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
+  'scripts/build.sh': 'mkdir -p build/win32',
+  'scripts/check-images.js': '',
+  'scripts/ctest-summary.js': '',
+};
+
+// build.sh and test.sh from cron's env -i: cmake (on an empty project) and
+// the checks find their own files, which they look for through PATH.
+test('build.sh and test.sh with an empty environment build and check', { timeout: limit }, () => {
+  const copy = copyWith(['scripts/test.sh', 'scripts/build.sh', 'scripts/as-owner.sh'], {
+    ...testStandins,
+    'scripts/check-images.js': 'process.exit(process.env.PATH ? 0 : 3);',
+    'CMakeLists.txt': 'cmake_minimum_required(VERSION 3.13)\nproject(empty NONE)\n',
+    'cmake/mingw-i686.cmake': '',
+  });
+  for (const command of ['build', 'test']) {
+    const r = run('env', ['-i', 'sh', `scripts/${command}.sh`], { cwd: copy });
+    assert.equal(r.status, 0, `${command}.sh: ${r.text}`);
+  }
+});
+
+// A killed run's lock names its tests' session, whose id may since name a
+// session of something else's: the next test.sh ends only a session that
+// carries the killed run's mark, and still removes that run's folder.
+test('test.sh leaves alone a session that its lock names but that lacks the killed run\'s mark', { timeout: limit }, (t) => {
+  const copy = copyWith(['scripts/test.sh', 'scripts/as-owner.sh'], {
+    ...testStandins,
+    'tools/ctest': '#!/bin/sh\n',
+  });
+  const other = Number(run('sh', ['-c', 'setsid sleep 600 </dev/null >/dev/null 2>&1 & echo $!']).out);
+  t.after(() => process.kill(other, 'SIGKILL'));
+  const left = fs.mkdtempSync(path.join(base, 'hintora-test-'));
+  fs.mkdirSync(path.join(copy, 'build'));
+  fs.writeFileSync(path.join(copy, 'build/.test.lock'), `${other} ${other} ${left}\n`);
+  const r = run('sh', ['scripts/test.sh'], { cwd: copy, env: env({ HOME: base, PATH: `${copy}/tools:${process.env.PATH}`, HINTORA_TEST_BITS: '32' }) });
+  assert.equal(r.status, 0, r.text);
+  assert.ok(!fs.existsSync(left), `the killed run's folder is left:\n${r.text}`);
+  assert.doesNotThrow(() => process.kill(other, 0), `the session was ended:\n${r.text}`);
 });
 
 // test.sh stopped by INT (to its group, as Ctrl+C sends it), TERM, or HUP
@@ -406,11 +517,7 @@ test('setups and builds started together take turns, and a half-made node_module
 test('test.sh stopped halfway ends what its tests started and removes their folders', { timeout: 3 * limit }, async (t) => {
   const out = fresh(base);
   const copy = copyWith(['scripts/test.sh', 'scripts/as-owner.sh', 'cmake/wow64-exec', 'cmake/wine-run'], {
-    'scripts/setup.sh': '',
-    'scripts/probe-32bit.sh': 'echo "yes: a stand-in probe"',
-    'scripts/build.sh': 'mkdir -p build/win32',
-    'scripts/check-images.js': '',
-    'scripts/ctest-summary.js': '',
+    ...testStandins,
     'tools/ctest': `#!/bin/sh\necho "$HINTORA_TEST_RUN" >"${out}/run"
 if [ -e "${out}/stray" ]; then
   setsid sh -c 'trap "" TERM; sleep 900' </dev/null >/dev/null 2>&1 &

@@ -205,6 +205,35 @@ test('a program that comes as the watcher takes the lock keeps its server', asyn
   assert.ok(!(await until(() => false)) || !(await until(() => false)), 'the server did not end once idle');
 });
 
+// Read through a pipe, a program's output goes through a file, which a
+// wrapper killed outright cannot remove: it has no name from the start.
+test('a wrapper killed while its program runs leaves no output file behind', async (t) => {
+  const prefix = makePrefix(t);
+  // A pipe as ctest's (node's own are sockets).
+  const fifo = path.join(path.dirname(prefix), 'output');
+  assert.equal(spawnSync('mkfifo', [fifo]).status, 0);
+  const reader = spawn('cat', [fifo], { stdio: 'ignore' });
+  const pipe = fs.openSync(fifo, 'w');
+  const wrapper = spawn('cmake/wine-run', [prefix, 'cmd', '/c', 'ping -n 120 127.0.0.1 >nul'], { cwd: h.root, env, stdio: ['ignore', pipe, 'ignore'] });
+  fs.closeSync(pipe);
+  t.after(() => [wrapper, reader].forEach((p) => p.kill('SIGKILL')));
+  const outputs = () => h.processesWith([`WINEPREFIX=${prefix}`]).map((p) => {
+    try {
+      return fs.statSync(`/proc/${p.pid}/fd/1`);
+    } catch {
+      return null;
+    }
+  }).filter((st) => st && st.isFile());
+  let files = [];
+  for (let i = 0; i < 1200 && !files.length; i++) {
+    await h.sleep(100);
+    files = outputs();
+  }
+  assert.notDeepEqual(files, [], 'the program did not start');
+  process.kill(wrapper.pid, 'SIGKILL');
+  assert.deepEqual([...files, ...outputs()].filter((st) => st.nlink).map((st) => st.ino), [], 'output files with a name');
+});
+
 test('a server of another sid root is named, with its root and what to do', (t) => {
   const prefix = makePrefix(t);
   const sidRoot = fs.realpathSync(process.env.HINTORA_WOW64_ROOT || '/var/cache/hintora/wow64-root');
